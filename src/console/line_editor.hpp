@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "console/screen.hpp"
+#include "lifetime/text.hpp"
+#include "platform/platform.hpp"
+
+namespace vornel {
+
+inline constexpr std::size_t kMaxLine = 255;
+
+// Takes one line from the operator, echoed and edited in place from where
+// the cursor stands, or from redirected standard input.
+class LineEditor {
+ public:
+  LineEditor(platform::Platform platform, Screen& screen);
+
+  // Returns the line when Enter (or a CR byte) is taken. Ctrl-C and
+  // Ctrl-Break raise the break; the end of redirected input raises error 62.
+  Text read_line();
+
+ private:
+  class Session;
+  platform::Platform platform_;
+  Screen& screen_;
+};
+
+}  // namespace vornel

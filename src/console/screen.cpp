@@ -1,0 +1,260 @@
+#include "console/screen.hpp"
+
+#include "fields/number_text.hpp"
+#include "lifetime/runtime_error.hpp"
+
+namespace vornel {
+
+namespace {
+
+bool is_console_device(platform::DosResult<std::uint16_t> info) {
+  using namespace platform::device_bits;
+  return info.ok() && (info.value & character_device) &&
+         (info.value & (console_input | console_output));
+}
+
+bool supported_rows(int rows) { return rows == 25 || rows == 43 || rows == 50; }
+
+}  // namespace
+
+Screen::Screen(platform::Platform platform) : platform_(platform) {}
+
+void Screen::test_console() {
+  output_is_console_ = is_console_device(platform_.dos.device_information(1));
+  input_is_console_ = is_console_device(platform_.dos.device_information(0));
+}
+
+void Screen::read_screen_state() {
+  const platform::VideoMode mode = platform_.video.mode();
+  const int reported_rows = platform_.video.rows();
+  rows_ = reported_rows > 0 ? reported_rows : 25;
+  monochrome_ = mode.mode == 7;
+  const bool text_mode = mode.mode <= 3 || mode.mode == 7;
+  width_ = mode.columns == 40 ? 40 : 80;
+  if (!text_mode || (mode.columns != 40 && mode.columns != 80) || !supported_rows(rows_)) {
+    mode_switch_pending_ = true;
+    rows_ = 25;
+  }
+  top_ = 1;
+  bottom_ = rows_ - 1;
+  attribute_ = fill_attribute_ = 0x07;
+  const platform::CursorPosition at = platform_.video.cursor();
+  row_ = at.row + 1;
+  column_ = at.column + 1;
+  if (row_ >= rows_) {
+    row_ = bottom_;
+    scroll_pending_ = true;
+  }
+  if (mode_switch_pending_) {
+    row_ = column_ = 1;
+    scroll_pending_ = false;
+  }
+  saved_shape_ = platform_.video.cursor_shape();
+}
+
+// The first operation that touches the screen makes the deferred changes of
+// start-up; every one keeps the hardware cursor off while writing.
+void Screen::touch() {
+  if (!screen_used_) {
+    screen_used_ = true;
+    if (mode_switch_pending_) platform_.video.set_mode(width_ == 40 ? 1 : 3);
+    if (scroll_pending_) platform_.video.scroll_up(top_ - 1, bottom_ - 1, fill_attribute_);
+  }
+  hide_cursor();
+}
+
+void Screen::hide_cursor() { platform_.video.set_cursor_shape(platform::kHiddenCursor); }
+
+void Screen::show_cursor(platform::CursorShape shape) {
+  sync_hardware_cursor();
+  platform_.video.set_cursor_shape(shape);
+}
+
+void Screen::give_back_cursor() {
+  if (!screen_used_) return;
+  sync_hardware_cursor();
+  platform_.video.set_cursor_shape(saved_shape_);
+}
+
+void Screen::fit(std::size_t length) {
+  const int c = output_is_console_ ? column_ : output_column_;
+  if ((length > static_cast<std::size_t>(width_ - c + 1) || length >= 256) && c != 1) line_end();
+}
+
+void Screen::show_text(std::string_view text, Ending ending) {
+  fit(text.size());
+  if (output_is_console_ && !text.empty()) touch();
+  for (unsigned char ch : text) write_char(ch);
+  if (output_is_console_ && !text.empty()) sync_hardware_cursor();
+  if (ending == Ending::line_end) line_end();
+}
+
+void Screen::show_number(float value, Ending ending) { show_text(printed_form(value), ending); }
+
+void Screen::line_end() {
+  if (!output_is_console_) {
+    write_redirected('\r');
+    return;
+  }
+  touch();
+  screen_line_end();
+  sync_hardware_cursor();
+}
+
+void Screen::write_char(unsigned char ch) {
+  if (output_is_console_) {
+    put_on_screen(ch, false);
+  } else {
+    write_redirected(ch);
+  }
+}
+
+void Screen::write_redirected(unsigned char ch) {
+  if (ch == 0) return;
+  if (ch == '\r' || ch == '\n') {
+    const std::uint8_t crlf[2] = {'\r', '\n'};
+    platform_.dos.write(1, std::span(crlf, 1));
+    platform_.dos.write(1, std::span(crlf + 1, 1));
+    output_column_ = 1;
+    return;
+  }
+  const std::uint8_t byte[1] = {ch};
+  platform_.dos.write(1, byte);
+  ++output_column_;
+}
+
+void Screen::put_on_screen(unsigned char ch, bool glyph) {
+  touch();
+  if (glyph) {
+    store(ch);
+    sync_hardware_cursor();
+    return;
+  }
+  switch (ch) {
+    case 0x07:
+      bell();
+      return;
+    case 0x09:
+      tab();
+      return;
+    case 0x0A:
+    case 0x0D:
+      screen_line_end();
+      return;
+    case 0x0B:
+      row_ = top_;
+      column_ = 1;
+      return;
+    case 0x0C:
+      clear_text_area();
+      return;
+    case 0x1C:
+      if (column_ < width_) {
+        ++column_;
+      } else if (row_ < bottom_) {
+        ++row_;
+        column_ = 1;
+      }
+      return;
+    case 0x1D:
+      if (column_ > 1) {
+        --column_;
+      } else if (row_ > top_) {
+        --row_;
+        column_ = width_;
+      }
+      return;
+    case 0x1E:
+      if (row_ > top_) --row_;
+      return;
+    case 0x1F:
+      if (row_ < bottom_) ++row_;
+      return;
+    default:
+      store(ch);
+  }
+}
+
+void Screen::store(unsigned char ch) {
+  if (column_ == width_ + 1) screen_line_end();
+  auto cells = platform_.video.cells();
+  cells[static_cast<std::size_t>((row_ - 1) * width_ + (column_ - 1))] =
+      platform::make_cell(ch, attribute_);
+  ++column_;
+}
+
+void Screen::tab() {
+  do {
+    store(' ');
+  } while ((column_ - 1) % 8 != 0);
+}
+
+void Screen::clear_text_area() {
+  auto cells = platform_.video.cells();
+  for (int r = top_; r <= bottom_; ++r) {
+    for (int c = 1; c <= width_; ++c) {
+      cells[static_cast<std::size_t>((r - 1) * width_ + (c - 1))] =
+          platform::make_cell(' ', fill_attribute_);
+    }
+  }
+  row_ = top_;
+  column_ = 1;
+}
+
+void Screen::screen_line_end() {
+  column_ = 1;
+  if (row_ == bottom_ || row_ == rows_) {
+    platform_.video.scroll_up(top_ - 1, bottom_ - 1, fill_attribute_);
+    row_ = bottom_;
+  } else {
+    ++row_;
+  }
+}
+
+void Screen::next_row() {
+  column_ = 1;
+  row_ = (row_ == bottom_ || row_ == rows_) ? bottom_ : row_ + 1;
+}
+
+void Screen::place_cursor(int row, int column) {
+  touch();
+  row_ = row;
+  column_ = column;
+  sync_hardware_cursor();
+}
+
+void Screen::sync_hardware_cursor() {
+  const int column = column_ > width_ ? width_ : column_;
+  platform_.video.set_cursor(
+      {static_cast<std::uint8_t>(row_ - 1), static_cast<std::uint8_t>(column - 1)});
+}
+
+void Screen::bell() { platform_.dos.direct_console_output(0x07); }
+
+void Screen::set_colour(std::span<const std::optional<int>> values) {
+  constexpr int kLimits[3] = {31, 15, 15};
+  if (values.empty() || values.size() > 3) raise_error(err::illegal_function_call);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (values[i] && (*values[i] < 0 || *values[i] > kLimits[i])) {
+      raise_error(err::illegal_function_call);
+    }
+  }
+  if (values[0]) foreground_ = *values[0];
+  if (values.size() > 1 && values[1]) background_ = *values[1];
+  if (values.size() > 2 && values[2]) border_ = *values[2];
+
+  if (monochrome_ && platform_.video.adapter() != platform::Adapter::cga &&
+      !((background_ & 7) == 7 && (foreground_ & 7) == 0)) {
+    background_ = 0;
+  }
+  attribute_ = static_cast<std::uint8_t>((foreground_ >= 16 ? 0x80 : 0) |
+                                         ((background_ & 7) << 4) | (foreground_ & 15));
+  fill_attribute_ = attribute_;
+  if (!output_is_console_) return;
+  touch();
+  if (platform_.video.adapter() == platform::Adapter::cga) {
+    platform_.video.set_border(static_cast<std::uint8_t>(border_ + ((background_ & 8) ? 16 : 0)));
+  }
+}
+
+}  // namespace vornel

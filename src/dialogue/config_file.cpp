@@ -1,0 +1,23 @@
+#include "dialogue/config_file.hpp"
+
+#include "fields/field_scanner.hpp"
+#include "files/sequential.hpp"
+
+namespace vornel {
+
+void open_configuration(Channels& channels) {
+  channels.open(kConfigurationFile, kConfigurationChannel, kDefaultRecordLength,
+                ChannelMode::input);
+}
+
+Text read_text_item(Channels& channels) {
+  ChannelReader reader(channels, kConfigurationChannel);
+  return text_field(reader);
+}
+
+float read_number_item(Channels& channels) {
+  ChannelReader reader(channels, kConfigurationChannel);
+  return number_field(reader);
+}
+
+}  // namespace vornel

@@ -1,0 +1,144 @@
+#include "dialogue/dialogue.hpp"
+
+#include <array>
+#include <optional>
+
+#include "console/entry.hpp"
+#include "dialogue/config_file.hpp"
+#include "dialogue/page_file.hpp"
+#include "dialogue/request_points.hpp"
+#include "fields/text_number.hpp"
+
+namespace vornel {
+
+namespace {
+
+constexpr std::string_view kBanner = "Vornel Version 1.1 by Oxbarrow";
+constexpr std::string_view kNodePrompt = "Enter node # to page: ";
+constexpr std::string_view kNodeRejected = "Node out of range";
+constexpr std::string_view kInstruction1 = "Enter your one line message up to 60 characters.";
+constexpr std::string_view kInstruction2 = "Enter a blank line to abort.";
+constexpr std::string_view kMessagePrompt = "> ";
+constexpr std::string_view kSentBefore = "** MESSAGE SENT TO NODE";
+constexpr std::string_view kSentAfter = "**";
+constexpr std::string_view kNotSent = "** NO MESSAGE SENT **";
+
+constexpr int kLightBlue = 9;
+constexpr int kLightCyan = 11;
+constexpr int kLightRed = 12;
+constexpr int kYellow = 14;
+
+// The dialogue's six values, for the whole run.
+struct DialogueValues {
+  Text page_dir;
+  Text sender_name;
+  float max_node = 0;
+  Text node_text;
+  float node_number = 0;
+  Text message_text;
+};
+
+class Dialogue {
+ public:
+  explicit Dialogue(Program& program) : p_(program) {}
+
+  void run() {
+    at(RequestPoint::first_line_end);
+    show_line("");
+    at(RequestPoint::open_configuration);
+    open_configuration(p_.channels);
+    read_configuration();
+
+    at(RequestPoint::banner);
+    set_colour(kLightCyan);
+    show_line(kBanner);
+    set_colour(kYellow);
+    show_line("");
+
+    take_node();
+
+    at(RequestPoint::instructions);
+    set_colour(kLightRed);
+    show_line(kInstruction1);
+    show_line(kInstruction2);
+    set_colour(kLightBlue);
+    at(RequestPoint::message_prompt);
+    p_.entry.line_entry(kMessagePrompt, v_.message_text);
+
+    if (!message_empty()) send();
+
+    at(RequestPoint::close_channels);
+    constexpr std::array<int, 2> kBothChannels{1, 2};
+    p_.channels.close(kBothChannels);
+
+    at(RequestPoint::report);
+    show_line("");
+    set_colour(kYellow);
+    report();
+  }
+
+ private:
+  void read_configuration() {
+    at(RequestPoint::read_page_dir);
+    v_.page_dir = read_text_item(p_.channels);
+    at(RequestPoint::read_sender_name);
+    v_.sender_name = read_text_item(p_.channels);
+    at(RequestPoint::read_max_node);
+    v_.max_node = read_number_item(p_.channels);
+  }
+
+  // Asks for a node number until one is in range: not above the highest
+  // node, and not 0.
+  void take_node() {
+    for (;;) {
+      at(RequestPoint::node_prompt);
+      Text* const targets[] = {&v_.node_text};
+      p_.entry.prompted_entry(kNodePrompt, targets);
+      at(RequestPoint::node_value);
+      v_.node_number = to_single(number_value(v_.node_text));
+      if (!(v_.node_number > v_.max_node) && v_.node_number != 0) return;
+      at(RequestPoint::node_rejected);
+      show_line(kNodeRejected);
+    }
+  }
+
+  void send() {
+    at(RequestPoint::page_file_name);
+    const Text name = page_file_name(v_.page_dir, v_.node_text);
+    at(RequestPoint::open_page_file);
+    open_page_file(p_.channels, name);
+    at(RequestPoint::write_page_line);
+    write_page_line(p_.channels, v_.sender_name, v_.message_text);
+  }
+
+  void report() {
+    if (message_empty()) {
+      set_colour(kYellow);
+      show_line(kNotSent);
+      return;
+    }
+    p_.screen.show_text(kSentBefore, Ending::none);
+    p_.screen.show_number(v_.node_number, Ending::none);
+    p_.screen.show_text(kSentAfter, Ending::line_end);
+  }
+
+  bool message_empty() const { return texts_equal(v_.message_text, ""); }
+
+  void show_line(std::string_view text) { p_.screen.show_text(text, Ending::line_end); }
+
+  void set_colour(int foreground) {
+    const std::optional<int> values[] = {foreground};
+    p_.screen.set_colour(values);
+  }
+
+  void at(RequestPoint point) { p_.request = location_of(point); }
+
+  Program& p_;
+  DialogueValues v_;
+};
+
+}  // namespace
+
+void run_dialogue(Program& program) { Dialogue(program).run(); }
+
+}  // namespace vornel

@@ -1,0 +1,23 @@
+#include "dialogue/page_file.hpp"
+
+#include "files/sequential.hpp"
+
+namespace vornel {
+
+Text page_file_name(std::string_view page_dir, std::string_view node_text) {
+  return join(join(page_dir, kPageFileInfix), node_text);
+}
+
+void open_page_file(Channels& channels, std::string_view name) {
+  channels.open(name, kPageChannel, kDefaultRecordLength, ChannelMode::output);
+}
+
+void write_page_line(Channels& channels, std::string_view sender_name,
+                     std::string_view message_text) {
+  ChannelWriter writer(channels, kPageChannel);
+  writer.print(sender_name, Ending::none);
+  writer.print(kPageLineSeparator, Ending::none);
+  writer.print(message_text, Ending::line_end);
+}
+
+}  // namespace vornel

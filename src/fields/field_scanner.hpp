@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "fields/byte_source.hpp"
+#include "lifetime/text.hpp"
+
+namespace vornel {
+
+// What stands behind a field of a typed line.
+enum class After { comma, end_of_line, other };
+
+struct LineField {
+  Text text;
+  std::size_t position = 0;  // behind the field (behind its comma, if any)
+  After after = After::end_of_line;
+};
+
+// The text field of a typed line that begins at position, and the byte
+// behind it for the caller's check.
+LineField text_field_of_line(std::string_view line, std::size_t position);
+
+// The next text field of a file. Error 62 when the data end before a field
+// begins.
+Text text_field(ByteSource& bytes);
+
+// The next numeric field of a file, in single precision. Error 62 as above,
+// and the errors of the number conversion.
+float number_field(ByteSource& bytes);
+
+}  // namespace vornel

@@ -1,0 +1,166 @@
+#include "files/channels.hpp"
+
+#include <algorithm>
+
+#include "files/file_names.hpp"
+#include "lifetime/runtime_error.hpp"
+
+namespace vornel {
+
+namespace de = platform::dos_error;
+
+Channels::Channels(platform::Dos& dos) : dos_(dos) {}
+
+Channel* Channels::find(int number) {
+  const auto it = table_.find(number);
+  return it == table_.end() ? nullptr : &it->second;
+}
+
+std::uint8_t Channels::access_error() {
+  const std::uint16_t extended = (dos_.version() & 0xFF) >= 3 ? dos_.extended_error() : 0;
+  return (extended == de::sharing_violation || extended == de::lock_violation)
+             ? err::permission_denied
+             : err::path_file_access_error;
+}
+
+void Channels::open(std::string_view name, int number, int record_length, ChannelMode mode) {
+  const FullPath full = full_path(name, dos_);
+  if (number <= 0 || number > 255) raise_error(err::bad_file_name_or_number);
+  if (find(number)) raise_error(err::file_already_open);
+  if (record_length != kDefaultRecordLength && record_length <= 0) {
+    raise_error(err::illegal_function_call);
+  }
+  if (full.device) raise_error(err::device_unavailable);
+  if (mode == ChannelMode::output) {
+    for (const auto& [n, other] : table_) {
+      if (other.path == full.path) raise_error(err::file_already_open);
+    }
+  }
+
+  bool missing = false;
+  platform::Handle handle = open_existing(full.path, mode, missing);
+  if (missing) handle = create_and_reopen(full.path);
+
+  Channel channel;
+  channel.number = static_cast<std::uint8_t>(number);
+  channel.mode = mode;
+  channel.handle = handle;
+  channel.buffer.resize(record_length > 0 ? static_cast<std::size_t>(record_length)
+                                          : kChannelBufferSize);
+  channel.data_remain = mode == ChannelMode::input;
+  channel.path = full.path;
+
+  const auto info = dos_.device_information(handle);
+  if (info.ok() && (info.value & platform::device_bits::character_device)) {
+    if (dos_.set_device_information(handle, info.value | platform::device_bits::raw) !=
+        de::none) {
+      dos_.close(handle);
+      raise_error(err::device_io_error);
+    }
+    channel.device = true;
+    channel.buffer.resize(1);
+  } else {
+    channel.cut_pending = mode == ChannelMode::output;
+  }
+  table_.emplace(number, std::move(channel));
+}
+
+// Opens the file as it exists; for output, a missing file sets `missing`
+// instead of failing.
+platform::Handle Channels::open_existing(const std::string& path, ChannelMode mode,
+                                         bool& missing) {
+  const auto access = mode == ChannelMode::input ? platform::Access::read : platform::Access::write;
+  const auto result = dos_.open(path, access);
+  if (result.ok()) return result.value;
+  switch (result.error) {
+    case de::path_not_found:
+      raise_error(err::path_not_found);
+    case de::access_denied:
+      raise_error(access_error());
+    case de::file_not_found:
+      if (mode == ChannelMode::output) {
+        missing = true;
+        return 0;
+      }
+      raise_error(err::file_not_found);
+    default:
+      raise_error(mode == ChannelMode::input ? err::file_not_found : err::too_many_files);
+  }
+}
+
+// Creates a missing output file as an ordinary file, closes it and opens it
+// again for writing, so that it is always held through the same kind of open.
+platform::Handle Channels::create_and_reopen(const std::string& path) {
+  const auto created = dos_.create(path, 0);
+  if (!created.ok()) {
+    if (created.error == de::access_denied) {
+      const bool old_dos = (dos_.version() & 0xFF) < 3;
+      raise_error(old_dos || dos_.extended_error() == de::cannot_make_entry
+                      ? err::too_many_files
+                      : err::path_file_access_error);
+    }
+    raise_error(created.error == de::file_not_found ? err::file_not_found : err::too_many_files);
+  }
+  if (dos_.close(created.value) != de::none) raise_error(access_error());
+  const auto reopened = dos_.open(path, platform::Access::write);
+  if (reopened.ok()) return reopened.value;
+  if (reopened.error == de::access_denied) raise_error(access_error());
+  raise_error(reopened.error == de::file_not_found ? err::file_not_found : err::too_many_files);
+}
+
+void Channels::write_out(Channel& channel) {
+  const bool device = channel.device;
+  if (channel.cut_pending) {
+    channel.cut_pending = false;
+    const auto cut = dos_.write(channel.handle, {});
+    if (!cut.ok()) raise_error(device ? err::device_io_error : access_error());
+  }
+  if (channel.position == 0) return;
+  const std::uint16_t waiting = channel.position;
+  const auto written = dos_.write(channel.handle, std::span(channel.buffer.data(), waiting));
+  channel.position = 0;
+  if (!written.ok()) raise_error(device ? err::device_io_error : access_error());
+  if (written.value < waiting) {
+    // A full disk: the channel goes at once, keeping what was written.
+    dos_.close(channel.handle);
+    release(channel.number);
+    raise_error(device ? err::device_io_error : err::disk_full);
+  }
+}
+
+void Channels::close_channel(Channel& channel) {
+  const int number = channel.number;
+  const platform::Handle handle = channel.handle;
+  const bool device = channel.device;
+  if (channel.mode == ChannelMode::output && !channel.device) {
+    try {
+      write_out(channel);
+    } catch (...) {
+      // A failed write-out releases the channel before its error goes on.
+      if (find(number)) {
+        dos_.close(handle);
+        release(number);
+      }
+      throw;
+    }
+  }
+  const std::uint16_t closed = dos_.close(handle);
+  release(number);
+  if (closed != de::none) raise_error(device ? err::device_io_error : access_error());
+}
+
+void Channels::close(std::span<const int> numbers) {
+  if (numbers.empty()) {
+    close_all();
+    return;
+  }
+  for (auto it = numbers.rbegin(); it != numbers.rend(); ++it) {
+    if (Channel* channel = find(*it)) close_channel(*channel);
+  }
+}
+
+void Channels::close_all() {
+  while (!table_.empty()) close_channel(table_.begin()->second);
+}
+
+}  // namespace vornel

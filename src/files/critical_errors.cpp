@@ -1,0 +1,34 @@
+#include "files/critical_errors.hpp"
+
+#include "lifetime/runtime_error.hpp"
+
+namespace vornel {
+
+namespace c = platform::critical;
+
+std::uint8_t critical_error_number(platform::CriticalCondition condition,
+                                   std::uint16_t extended_error) {
+  if (extended_error == platform::dos_error::sharing_violation ||
+      extended_error == platform::dos_error::lock_violation) {
+    return err::permission_denied;
+  }
+  switch (condition.code) {
+    case c::write_protected: return err::permission_denied;
+    case c::unknown_unit: return err::device_unavailable;
+    case c::not_ready: return condition.disk ? err::disk_not_ready : err::device_timeout;
+    case c::unknown_media: return condition.disk ? err::disk_media_error : err::device_io_error;
+    case c::out_of_paper: return err::out_of_paper;
+    case c::write_fault: return err::device_fault;
+    default: return err::device_io_error;
+  }
+}
+
+void install_critical_error_handler(platform::Dos& dos) {
+  dos.set_critical_error_handler([&dos](platform::CriticalCondition condition) {
+    if (condition.code == c::write_protected) dos.disk_reset();
+    const std::uint16_t extended = (dos.version() & 0xFF) >= 3 ? dos.extended_error() : 0;
+    raise_error(critical_error_number(condition, extended));
+  });
+}
+
+}  // namespace vornel

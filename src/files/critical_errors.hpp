@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/dos.hpp"
+
+namespace vornel {
+
+// The numbered error for a hardware condition that DOS reports: the disk
+// column for a disk failure or a block device, the character-device column
+// otherwise. A sharing or lock violation gives "Permission denied" whatever
+// the code.
+std::uint8_t critical_error_number(platform::CriticalCondition condition,
+                                   std::uint16_t extended_error);
+
+// Installs the handler that abandons the DOS request and raises that error.
+void install_critical_error_handler(platform::Dos& dos);
+
+}  // namespace vornel

@@ -1,0 +1,169 @@
+#include "files/file_names.hpp"
+
+#include <array>
+
+#include "lifetime/runtime_error.hpp"
+
+namespace vornel {
+
+namespace {
+
+constexpr std::array<std::string_view, 9> kDeviceNames{"KYBD", "SCRN", "CONS", "COM1", "COM2",
+                                                       "LPT1", "LPT2", "LPT3", "PIPE"};
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+bool forbidden(unsigned char c) {
+  constexpr std::string_view kForbidden = "\"+,:;<=>[]|";
+  return c < 0x20 || kForbidden.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool has_device_form(std::string_view name) {
+  if (name.size() < 5 || name[4] != ':') return false;
+  std::string first4;
+  for (char c : name.substr(0, 4)) first4 += upper(c);
+  for (auto device : kDeviceNames) {
+    if (first4 == device) return true;
+  }
+  return false;
+}
+
+// Builds the full path one character at a time, keeping the state of the
+// part being written.
+class PathBuilder {
+ public:
+  explicit PathBuilder(std::string start) : result_(std::move(start)), part_start_(result_.size()) {}
+
+  void add(char c) {
+    c = upper(c);
+    if (dots_ > 0) {
+      continue_dot_part(c);
+      return;
+    }
+    if (is_separator(c)) {
+      append(c);
+      start_part();
+      return;
+    }
+    if (c == '.' ) {
+      if (part_empty()) {
+        append(c);
+        dots_ = 1;
+        return;
+      }
+      if (in_extension_) raise_error(err::bad_file_name);
+      append(c);
+      in_extension_ = true;
+      return;
+    }
+    if (forbidden(static_cast<unsigned char>(c))) raise_error(err::bad_file_name);
+    if (c == '*' || c == '?') wildcard_ = true;
+    if (!in_extension_ && base_ == 8) {
+      append('.');
+      in_extension_ = true;
+    }
+    if (in_extension_) {
+      if (extension_ == 3) return;  // surplus extension characters are dropped
+      ++extension_;
+    } else {
+      ++base_;
+    }
+    append(c);
+  }
+
+  std::string finish() {
+    if (dots_ > 0) end_dot_part();
+    if (wildcard_) raise_error(err::bad_file_name);
+    return std::move(result_);
+  }
+
+ private:
+  void append(char c) {
+    result_ += c;
+    if (result_.size() > kMaxFullPath) raise_error(err::bad_file_name);
+  }
+
+  bool part_empty() const { return result_.size() == part_start_; }
+
+  void start_part() {
+    part_start_ = result_.size();
+    base_ = extension_ = 0;
+    in_extension_ = wildcard_ = false;
+    dots_ = 0;
+  }
+
+  // A part that began with a dot: "." or "..", then a separator or the end.
+  void continue_dot_part(char c) {
+    if (c == '.') {
+      if (dots_ == 2) raise_error(err::bad_file_name);
+      append(c);
+      dots_ = 2;
+      return;
+    }
+    if (!is_separator(c)) raise_error(err::bad_file_name);
+    end_dot_part();
+  }
+
+  // Takes "." out of the result, or climbs one part up for "..".
+  void end_dot_part() {
+    const bool climb = dots_ == 2;
+    result_.resize(part_start_);
+    if (climb) {
+      // result_ ends with the separator before the "..": remove the part
+      // before it, keeping its own separator.
+      const std::size_t before = result_.size() - 1;
+      const std::size_t previous = result_.find_last_of("\\/", before - 1);
+      if (previous == std::string::npos || previous < root_end()) {
+        raise_error(err::bad_file_name);
+      }
+      result_.resize(previous + 1);
+    }
+    start_part();
+  }
+
+  // Index just past the root separator ("C:\").
+  std::size_t root_end() const { return 2; }
+
+  std::string result_;
+  std::size_t part_start_;
+  std::size_t base_ = 0;
+  std::size_t extension_ = 0;
+  bool in_extension_ = false;
+  bool wildcard_ = false;
+  int dots_ = 0;
+};
+
+}  // namespace
+
+FullPath full_path(std::string_view name, platform::Dos& dos) {
+  if (name.empty()) raise_error(err::bad_file_name_or_number);
+  if (has_device_form(name)) return {std::string(name.substr(0, 4)), true};
+
+  std::uint8_t drive = 0;  // 0: the current drive
+  char letter = static_cast<char>('A' + dos.current_drive());
+  if (name.size() >= 2 && name[1] == ':') {
+    letter = upper(name[0]);
+    drive = static_cast<std::uint8_t>(letter - 'A' + 1);
+    name.remove_prefix(2);
+  }
+  std::string start{letter, ':'};
+  if (name.empty() || !is_separator(name.front())) {
+    const auto current = dos.current_directory(drive);
+    if (!current.ok()) raise_error(err::device_unavailable);
+    start += '\\';
+    start += current.value;
+    if (start.back() != '\\') start += '\\';
+  } else {
+    start += name.front();
+    name.remove_prefix(1);
+  }
+  if (start.size() > kMaxFullPath) raise_error(err::bad_file_name);
+
+  PathBuilder builder(std::move(start));
+  for (char c : name) builder.add(c);
+  return {builder.finish(), false};
+}
+
+}  // namespace vornel

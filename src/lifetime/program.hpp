@@ -1,0 +1,32 @@
+#pragma once
+
+#include "console/entry.hpp"
+#include "console/line_editor.hpp"
+#include "console/screen.hpp"
+#include "files/channels.hpp"
+#include "lifetime/runtime_error.hpp"
+#include "platform/platform.hpp"
+
+namespace vornel {
+
+// Everything the program holds for its whole run, owned in one place and
+// passed by reference.
+struct Program {
+  explicit Program(platform::Platform p)
+      : platform(p), screen(p), editor(p, screen), entry(screen, editor), channels(p.dos) {}
+
+  platform::Platform platform;
+  Screen screen;
+  LineEditor editor;
+  Entry entry;
+  Channels channels;
+  // The dialogue's request point of the operation in progress: the location
+  // that an error report names.
+  Location request{};
+  bool break_checking_at_start = false;
+};
+
+// Start-up, the dialogue, and the ending; returns the exit status.
+int run_program(Program& program);
+
+}  // namespace vornel

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/dos.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/video.hpp"
+
+namespace vornel::platform {
+
+// The emulated PC and DOS that the system runs on.
+struct Platform {
+  Dos& dos;
+  Video& video;
+  Keyboard& keyboard;
+};
+
+}  // namespace vornel::platform

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "platform/host/host_dos.hpp"
+#include "platform/sim/sim_keyboard.hpp"
+#include "platform/sim/sim_video.hpp"
+
+namespace vornel::platform::sim {
+
+// DOS for tests: the disk is a host directory that the test chooses, the
+// standard handles are a scripted input and a captured output, each either
+// redirected or the console (the sim keyboard and adapter).
+class SimDos : public Dos, private host::ConsoleDevice {
+ public:
+  SimDos(std::string disk_root, std::string working_directory, SimVideo& video, SimKeyboard& keyboard);
+
+  DosResult<Handle> open(std::string_view path, Access access) override {
+    return files_.open(path, access);
+  }
+  DosResult<Handle> create(std::string_view path, std::uint8_t attributes) override {
+    return files_.create(path, attributes);
+  }
+  std::uint16_t close(Handle handle) override;
+  DosResult<std::uint16_t> read(Handle handle, std::span<std::uint8_t> into) override;
+  DosResult<std::uint16_t> write(Handle handle, std::span<const std::uint8_t> bytes) override;
+  DosResult<std::uint16_t> device_information(Handle handle) override;
+  std::uint16_t set_device_information(Handle handle, std::uint16_t word) override;
+  std::uint16_t extended_error() override { return files_.extended_error(); }
+  void disk_reset() override {}
+  std::uint8_t current_drive() override { return 2; }
+  DosResult<std::string> current_directory(std::uint8_t drive) override {
+    return files_.current_directory(drive);
+  }
+  void direct_console_output(std::uint8_t ch) override;
+  void discard_type_ahead() override;
+  std::uint8_t discard_and_read_character() override;
+  std::uint16_t version() override { return version_; }
+  std::vector<std::string> environment() override { return environment_; }
+  bool break_checking() override { return break_checking_; }
+  void set_break_checking(bool on) override { break_checking_ = on; }
+  void set_critical_error_handler(CriticalHandler handler) override {
+    files_.set_critical_error_handler(std::move(handler));
+  }
+
+  // For tests.
+  void redirect_input(std::string bytes);
+  void redirect_output() { output_is_console_ = false; }
+  const std::string& output() const { return output_; }
+  void set_version(std::uint16_t v) { version_ = v; }
+  void set_environment(std::vector<std::string> e) { environment_ = std::move(e); }
+
+ private:
+  bool is_standard(Handle h) const { return h <= 2; }
+  void write_char(std::uint8_t ch) override { video_.teletype(ch); }
+  std::uint8_t read_char() override {
+    return static_cast<std::uint8_t>(keyboard_.read_key(false) & 0xFF);
+  }
+
+  SimVideo& video_;
+  SimKeyboard& keyboard_;
+  host::HostDos files_;
+  bool input_is_console_ = true;
+  bool output_is_console_ = true;
+  std::string input_;
+  std::size_t input_at_ = 0;
+  std::string output_;
+  std::uint16_t version_ = 0x1E03;
+  std::vector<std::string> environment_;
+  bool break_checking_ = false;
+};
+
+}  // namespace vornel::platform::sim
