@@ -1,0 +1,76 @@
+#include "files/file_names.hpp"
+
+#include <gtest/gtest.h>
+
+#include "lifetime/runtime_error.hpp"
+#include "support/sim_program.hpp"
+
+namespace vornel {
+namespace {
+
+struct NameCase {
+  const char* name;
+  const char* full;  // nullptr: refused with `error`
+  int error = 0;
+};
+
+class FileNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(FileNames, NormaliseAsDosReceivesThem) {
+  testing::SimProgram sim;  // current directory C:\WORK
+  const NameCase& c = GetParam();
+  if (c.full) {
+    EXPECT_EQ(full_path(c.name, sim.sim.dos).path, c.full);
+  } else {
+    try {
+      full_path(c.name, sim.sim.dos);
+      FAIL() << "accepted " << c.name;
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number, c.error);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedExamples, FileNames,
+    ::testing::Values(NameCase{"oxvrnl.cfg", "C:\\WORK\\OXVRNL.CFG"},
+                      NameCase{"c:\\bbs\\page.001", "C:\\BBS\\PAGE.001"},
+                      NameCase{"C:\\BBS\\page.0012", "C:\\BBS\\PAGE.001"},
+                      NameCase{"C:\\BBSpage.001", "C:\\BBSPAGE.001"},
+                      NameCase{"NODES\\page.007", "C:\\WORK\\NODES\\PAGE.007"},
+                      NameCase{"..\\page.001", "C:\\PAGE.001"},
+                      NameCase{"C:\\BBS\\.\\page.001", "C:\\BBS\\PAGE.001"},
+                      NameCase{"C:/BBS/page.001", "C:/BBS/PAGE.001"},
+                      NameCase{"C:\\BBSSYSTEM\\page.001", "C:\\BBSSYSTE.M\\PAGE.001"},
+                      NameCase{"C:\\ABCDEFGHIJKLMNOP\\page.001", "C:\\ABCDEFGH.IJK\\PAGE.001"},
+                      NameCase{"C:\\BBS\\page.001 2", "C:\\BBS\\PAGE.001"},
+                      NameCase{"page.00-2", "C:\\WORK\\PAGE.00-"},
+                      NameCase{"PAGE.", "C:\\WORK\\PAGE."},
+                      NameCase{"C:\\BBS\\page.002.5", nullptr, 64},
+                      NameCase{"C:\\BBS\\page.001,2", nullptr, 64},
+                      NameCase{"C:\\..\\page.001", nullptr, 64},
+                      NameCase{"C:\\BBS\\page.00*", nullptr, 64},
+                      NameCase{"NODES\t\\page.001", nullptr, 64},
+                      NameCase{"ABCD:X", nullptr, 64},
+                      NameCase{"...", nullptr, 64},
+                      NameCase{"", nullptr, 52},
+                      NameCase{"D:page.001", nullptr, 68}));
+
+TEST(FileNames, DeviceFormIsRecognised) {
+  testing::SimProgram sim;
+  const FullPath device = full_path("LPT1:page.001", sim.sim.dos);
+  EXPECT_TRUE(device.device);
+}
+
+TEST(FileNames, PathOf129CharactersIsTheLimit) {
+  testing::SimProgram sim;
+  std::string name = "C:";
+  for (int i = 0; i < 14; ++i) name += "\\ABCDEFGH";
+  name += "\\";
+  ASSERT_EQ(name.size(), 129u);
+  EXPECT_EQ(full_path(name, sim.sim.dos).path, name);
+  EXPECT_THROW(full_path(name + "X", sim.sim.dos), RuntimeError);
+}
+
+}  // namespace
+}  // namespace vornel

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "lifetime/program.hpp"
+#include "platform/sim/sim_platform.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vornel::testing {
+
+// A fresh program over the sim platform. The disk's C:\ is a temporary
+// directory, and its subdirectory WORK the current directory.
+struct SimProgram {
+  explicit SimProgram(std::uint8_t columns = 80, std::uint8_t rows = 25)
+      : sim((dir.mkdir("WORK"), dir.path().string()), (dir.path() / "WORK").string(), columns,
+            rows),
+        program(sim.platform()) {}
+
+  // Writes a file into the current directory.
+  void file(const std::string& name, const std::string& bytes) { dir.write("WORK/" + name, bytes); }
+  std::string read(const std::string& name) const { return dir.read("WORK/" + name); }
+  bool exists(const std::string& name) const { return dir.exists("WORK/" + name); }
+
+  int run() { return run_program(program); }
+
+  TempDir dir;
+  platform::sim::SimPlatform sim;
+  Program program;
+};
+
+}  // namespace vornel::testing
