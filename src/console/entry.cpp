@@ -49,6 +49,8 @@ void Entry::prompted_entry(std::string_view prompt, std::span<Text* const> targe
   }
 }
 
-void Entry::line_entry(std::string_view prompt, Text& target) { target = read_entry_line(prompt); }
+void Entry::line_entry(std::string_view prompt, Text& target) {
+  target = read_entry_line(prompt);
+}
 
 }  // namespace vornel

@@ -30,6 +30,8 @@ class Entry {
 };
 
 // Equal exactly when both texts have the same length and bytes.
-inline bool texts_equal(std::string_view a, std::string_view b) { return a == b; }
+inline bool texts_equal(std::string_view a, std::string_view b) {
+  return a == b;
+}
 
 }  // namespace vornel

@@ -33,36 +33,56 @@ struct Key {
 
 Key control_key(unsigned char ch) {
   switch (ch) {
-    case 0x03: return {Action::brk};
-    case 0x08: return {Action::delete_left};
-    case 0x0A: return {Action::nothing};
-    case 0x0B: return {Action::cursor_start};
-    case 0x0D: return {Action::finish};
-    case 0x0E: return {Action::cursor_end};
-    case 0x12: return {Action::toggle_insert};
+    case 0x03:
+      return {Action::brk};
+    case 0x08:
+      return {Action::delete_left};
+    case 0x0A:
+      return {Action::nothing};
+    case 0x0B:
+      return {Action::cursor_start};
+    case 0x0D:
+      return {Action::finish};
+    case 0x0E:
+      return {Action::cursor_end};
+    case 0x12:
+      return {Action::toggle_insert};
     case 0x15:
-    case 0x1B: return {Action::erase_line};
-    case 0x1C: return {Action::cursor_right};
-    case 0x1D: return {Action::cursor_left};
+    case 0x1B:
+      return {Action::erase_line};
+    case 0x1C:
+      return {Action::cursor_right};
+    case 0x1D:
+      return {Action::cursor_left};
     case 0x07:
     case 0x0C:
     case 0x1E:
-    case 0x1F: return {Action::bell};
-    default: return {Action::character, ch};
+    case 0x1F:
+      return {Action::bell};
+    default:
+      return {Action::character, ch};
   }
 }
 
 Key extended_key(unsigned char scan) {
   switch (scan) {
-    case 0x4B: return {Action::cursor_left};
-    case 0x4D: return {Action::cursor_right};
-    case 0x47: return {Action::cursor_start};
-    case 0x4F: return {Action::cursor_end};
-    case 0x52: return {Action::toggle_insert};
-    case 0x53: return {Action::delete_at_cursor};
+    case 0x4B:
+      return {Action::cursor_left};
+    case 0x4D:
+      return {Action::cursor_right};
+    case 0x47:
+      return {Action::cursor_start};
+    case 0x4F:
+      return {Action::cursor_end};
+    case 0x52:
+      return {Action::toggle_insert};
+    case 0x53:
+      return {Action::delete_at_cursor};
     case 0x48:
-    case 0x50: return {Action::bell};
-    default: return {Action::nothing};
+    case 0x50:
+      return {Action::bell};
+    default:
+      return {Action::nothing};
   }
 }
 
@@ -180,8 +200,7 @@ class LineEditor::Session {
   void put_characters(const std::string& chars) {
     const std::size_t n = chars.size();
     const std::size_t length = line_.size();
-    const std::size_t grown =
-        insert_ ? length + n : (cursor_ + n > length ? cursor_ + n : length);
+    const std::size_t grown = insert_ ? length + n : (cursor_ + n > length ? cursor_ + n : length);
     if (grown > kMaxLine) {
       screen_.bell();
       return;
@@ -279,6 +298,8 @@ class LineEditor::Session {
 LineEditor::LineEditor(platform::Platform platform, Screen& screen)
     : platform_(platform), screen_(screen) {}
 
-Text LineEditor::read_line() { return Session(platform_, screen_).run(); }
+Text LineEditor::read_line() {
+  return Session(platform_, screen_).run();
+}
 
 }  // namespace vornel

@@ -13,7 +13,9 @@ bool is_console_device(platform::DosResult<std::uint16_t> info) {
          (info.value & (console_input | console_output));
 }
 
-bool supported_rows(int rows) { return rows == 25 || rows == 43 || rows == 50; }
+bool supported_rows(int rows) {
+  return rows == 25 || rows == 43 || rows == 50;
+}
 
 }  // namespace
 
@@ -63,7 +65,9 @@ void Screen::touch() {
   hide_cursor();
 }
 
-void Screen::hide_cursor() { platform_.video.set_cursor_shape(platform::kHiddenCursor); }
+void Screen::hide_cursor() {
+  platform_.video.set_cursor_shape(platform::kHiddenCursor);
+}
 
 void Screen::show_cursor(platform::CursorShape shape) {
   sync_hardware_cursor();
@@ -89,7 +93,9 @@ void Screen::show_text(std::string_view text, Ending ending) {
   if (ending == Ending::line_end) line_end();
 }
 
-void Screen::show_number(float value, Ending ending) { show_text(printed_form(value), ending); }
+void Screen::show_number(float value, Ending ending) {
+  show_text(printed_form(value), ending);
+}
 
 void Screen::line_end() {
   if (!output_is_console_) {
@@ -229,7 +235,9 @@ void Screen::sync_hardware_cursor() {
       {static_cast<std::uint8_t>(row_ - 1), static_cast<std::uint8_t>(column - 1)});
 }
 
-void Screen::bell() { platform_.dos.direct_console_output(0x07); }
+void Screen::bell() {
+  platform_.dos.direct_console_output(0x07);
+}
 
 void Screen::set_colour(std::span<const std::optional<int>> values) {
   constexpr int kLimits[3] = {31, 15, 15};
@@ -247,8 +255,8 @@ void Screen::set_colour(std::span<const std::optional<int>> values) {
       !((background_ & 7) == 7 && (foreground_ & 7) == 0)) {
     background_ = 0;
   }
-  attribute_ = static_cast<std::uint8_t>((foreground_ >= 16 ? 0x80 : 0) |
-                                         ((background_ & 7) << 4) | (foreground_ & 15));
+  attribute_ = static_cast<std::uint8_t>((foreground_ >= 16 ? 0x80 : 0) | ((background_ & 7) << 4) |
+                                         (foreground_ & 15));
   fill_attribute_ = attribute_;
   if (!output_is_console_) return;
   touch();

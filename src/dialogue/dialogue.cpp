@@ -139,6 +139,8 @@ class Dialogue {
 
 }  // namespace
 
-void run_dialogue(Program& program) { Dialogue(program).run(); }
+void run_dialogue(Program& program) {
+  Dialogue(program).run();
+}
 
 }  // namespace vornel

@@ -52,8 +52,7 @@ void Channels::open(std::string_view name, int number, int record_length, Channe
 
   const auto info = dos_.device_information(handle);
   if (info.ok() && (info.value & platform::device_bits::character_device)) {
-    if (dos_.set_device_information(handle, info.value | platform::device_bits::raw) !=
-        de::none) {
+    if (dos_.set_device_information(handle, info.value | platform::device_bits::raw) != de::none) {
       dos_.close(handle);
       raise_error(err::device_io_error);
     }
@@ -67,8 +66,7 @@ void Channels::open(std::string_view name, int number, int record_length, Channe
 
 // Opens the file as it exists; for output, a missing file sets `missing`
 // instead of failing.
-platform::Handle Channels::open_existing(const std::string& path, ChannelMode mode,
-                                         bool& missing) {
+platform::Handle Channels::open_existing(const std::string& path, ChannelMode mode, bool& missing) {
   const auto access = mode == ChannelMode::input ? platform::Access::read : platform::Access::write;
   const auto result = dos_.open(path, access);
   if (result.ok()) return result.value;

@@ -13,13 +13,20 @@ std::uint8_t critical_error_number(platform::CriticalCondition condition,
     return err::permission_denied;
   }
   switch (condition.code) {
-    case c::write_protected: return err::permission_denied;
-    case c::unknown_unit: return err::device_unavailable;
-    case c::not_ready: return condition.disk ? err::disk_not_ready : err::device_timeout;
-    case c::unknown_media: return condition.disk ? err::disk_media_error : err::device_io_error;
-    case c::out_of_paper: return err::out_of_paper;
-    case c::write_fault: return err::device_fault;
-    default: return err::device_io_error;
+    case c::write_protected:
+      return err::permission_denied;
+    case c::unknown_unit:
+      return err::device_unavailable;
+    case c::not_ready:
+      return condition.disk ? err::disk_not_ready : err::device_timeout;
+    case c::unknown_media:
+      return condition.disk ? err::disk_media_error : err::device_io_error;
+    case c::out_of_paper:
+      return err::out_of_paper;
+    case c::write_fault:
+      return err::device_fault;
+    default:
+      return err::device_io_error;
   }
 }
 

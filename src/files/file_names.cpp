@@ -11,9 +11,13 @@ namespace {
 constexpr std::array<std::string_view, 9> kDeviceNames{"KYBD", "SCRN", "CONS", "COM1", "COM2",
                                                        "LPT1", "LPT2", "LPT3", "PIPE"};
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c) {
+  return c == '\\' || c == '/';
+}
 
 bool forbidden(unsigned char c) {
   constexpr std::string_view kForbidden = "\"+,:;<=>[]|";
@@ -34,7 +38,8 @@ bool has_device_form(std::string_view name) {
 // part being written.
 class PathBuilder {
  public:
-  explicit PathBuilder(std::string start) : result_(std::move(start)), part_start_(result_.size()) {}
+  explicit PathBuilder(std::string start)
+      : result_(std::move(start)), part_start_(result_.size()) {}
 
   void add(char c) {
     c = upper(c);
@@ -47,7 +52,7 @@ class PathBuilder {
       start_part();
       return;
     }
-    if (c == '.' ) {
+    if (c == '.') {
       if (part_empty()) {
         append(c);
         dots_ = 1;

@@ -65,7 +65,9 @@ struct RuntimeError {
 };
 
 // Throws the numbered error n.
-[[noreturn]] inline void raise_error(std::uint8_t n) { throw RuntimeError::numbered(n); }
+[[noreturn]] inline void raise_error(std::uint8_t n) {
+  throw RuntimeError::numbered(n);
+}
 
 // The text of an error of the given kind and number; "Unprintable error" for
 // a numbered error without a text of its own.

@@ -12,8 +12,12 @@ using Cell = std::uint16_t;
 inline constexpr Cell make_cell(std::uint8_t ch, std::uint8_t attribute) {
   return static_cast<Cell>(ch | (attribute << 8));
 }
-inline constexpr std::uint8_t cell_char(Cell c) { return static_cast<std::uint8_t>(c & 0xFF); }
-inline constexpr std::uint8_t cell_attribute(Cell c) { return static_cast<std::uint8_t>(c >> 8); }
+inline constexpr std::uint8_t cell_char(Cell c) {
+  return static_cast<std::uint8_t>(c & 0xFF);
+}
+inline constexpr std::uint8_t cell_attribute(Cell c) {
+  return static_cast<std::uint8_t>(c >> 8);
+}
 
 // Cursor position, zero-based as the video BIOS keeps it.
 struct CursorPosition {

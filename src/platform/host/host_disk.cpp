@@ -16,7 +16,9 @@ bool forbidden_in_name(unsigned char c) {
   return c < 0x20 || kForbidden.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-unsigned char upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+unsigned char upper(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+}
 
 // The DOS part rules applied to a host name; none when it breaks them.
 std::optional<std::string> short_form(std::string_view name) {
@@ -121,8 +123,7 @@ std::optional<std::string> HostDisk::match_part(const std::string& host_dir, std
   if (!dir) return std::nullopt;
   std::optional<std::string> exact;
   std::optional<std::string> first;
-  const std::string* working =
-      depth < working_parts_.size() ? &working_parts_[depth] : nullptr;
+  const std::string* working = depth < working_parts_.size() ? &working_parts_[depth] : nullptr;
   while (const dirent* entry = ::readdir(dir.get())) {
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;

@@ -89,7 +89,9 @@ std::uint16_t HostDos::close(Handle handle) {
   return dos_error::none;
 }
 
-bool HostDos::is_console(Handle handle) const { return handle <= 2 && ::isatty(handle) == 1; }
+bool HostDos::is_console(Handle handle) const {
+  return handle <= 2 && ::isatty(handle) == 1;
+}
 
 DosResult<std::uint16_t> HostDos::read(Handle handle, std::span<std::uint8_t> into) {
   if (is_console(handle)) {

@@ -9,26 +9,43 @@ namespace {
 // How long the rest of a key sequence may take after its Esc.
 constexpr int kSequenceWaitMs = 50;
 
-constexpr KeyWord extended(std::uint8_t scan) { return static_cast<KeyWord>(scan << 8); }
+constexpr KeyWord extended(std::uint8_t scan) {
+  return static_cast<KeyWord>(scan << 8);
+}
 
 // The scan codes of the keys that a CSI sequence ends in.
 std::optional<KeyWord> csi_key(char final_byte, int number) {
   switch (final_byte) {
-    case 'A': return extended(0x48);  // Up
-    case 'B': return extended(0x50);  // Down
-    case 'C': return extended(0x4D);  // Right
-    case 'D': return extended(0x4B);  // Left
-    case 'H': return extended(0x47);  // Home
-    case 'F': return extended(0x4F);  // End
+    case 'A':
+      return extended(0x48);  // Up
+    case 'B':
+      return extended(0x50);  // Down
+    case 'C':
+      return extended(0x4D);  // Right
+    case 'D':
+      return extended(0x4B);  // Left
+    case 'H':
+      return extended(0x47);  // Home
+    case 'F':
+      return extended(0x4F);  // End
     case '~':
       switch (number) {
-        case 1: case 7: return extended(0x47);
-        case 2: return extended(0x52);
-        case 3: return extended(0x53);
-        case 4: case 8: return extended(0x4F);
-        case 5: return extended(0x49);
-        case 6: return extended(0x51);
-        default: return std::nullopt;
+        case 1:
+        case 7:
+          return extended(0x47);
+        case 2:
+          return extended(0x52);
+        case 3:
+          return extended(0x53);
+        case 4:
+        case 8:
+          return extended(0x4F);
+        case 5:
+          return extended(0x49);
+        case 6:
+          return extended(0x51);
+        default:
+          return std::nullopt;
       }
     default:
       return std::nullopt;
@@ -38,11 +55,16 @@ std::optional<KeyWord> csi_key(char final_byte, int number) {
 // Scan codes of the plain keys, for the key word of a typed character.
 KeyWord character_key(std::uint8_t ch) {
   switch (ch) {
-    case 0x0D: return 0x1C0D;
-    case 0x08: return 0x0E08;
-    case 0x09: return 0x0F09;
-    case 0x1B: return 0x011B;
-    default: return ch;
+    case 0x0D:
+      return 0x1C0D;
+    case 0x08:
+      return 0x0E08;
+    case 0x09:
+      return 0x0F09;
+    case 0x1B:
+      return 0x011B;
+    default:
+      return ch;
   }
 }
 

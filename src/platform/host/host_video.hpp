@@ -44,13 +44,13 @@ class HostVideo : public Video {
   bool started_ = false;
   std::uint8_t columns_ = 80;
   std::vector<Cell> cells_;
-  std::vector<Cell> shown_;        // what the terminal shows of each cell
-  std::vector<bool> painted_;      // rows the program has written
+  std::vector<Cell> shown_;    // what the terminal shows of each cell
+  std::vector<bool> painted_;  // rows the program has written
   CursorPosition cursor_{kRows - 1, 0};
   CursorShape shape_{6, 7};
-  int term_row_ = kRows - 1;       // terminal cursor, in cell coordinates
+  int term_row_ = kRows - 1;  // terminal cursor, in cell coordinates
   int term_column_ = 0;
-  int lowest_row_ = kRows - 1;     // lowest row the terminal has reached
+  int lowest_row_ = kRows - 1;  // lowest row the terminal has reached
   std::uint8_t term_attribute_ = 0x07;
 };
 

@@ -26,7 +26,9 @@ void restore_on_signal(int signal_number) {
 
 }  // namespace
 
-TerminalSession::~TerminalSession() { restore(); }
+TerminalSession::~TerminalSession() {
+  restore();
+}
 
 bool TerminalSession::open() {
   if (fd_ >= 0) return true;

@@ -14,7 +14,8 @@ namespace vornel::platform::sim {
 // redirected or the console (the sim keyboard and adapter).
 class SimDos : public Dos, private host::ConsoleDevice {
  public:
-  SimDos(std::string disk_root, std::string working_directory, SimVideo& video, SimKeyboard& keyboard);
+  SimDos(std::string disk_root, std::string working_directory, SimVideo& video,
+         SimKeyboard& keyboard);
 
   DosResult<Handle> open(std::string_view path, Access access) override {
     return files_.open(path, access);

@@ -33,28 +33,24 @@ TEST_P(FileNames, NormaliseAsDosReceivesThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     WorkedExamples, FileNames,
-    ::testing::Values(NameCase{"oxvrnl.cfg", "C:\\WORK\\OXVRNL.CFG"},
-                      NameCase{"c:\\bbs\\page.001", "C:\\BBS\\PAGE.001"},
-                      NameCase{"C:\\BBS\\page.0012", "C:\\BBS\\PAGE.001"},
-                      NameCase{"C:\\BBSpage.001", "C:\\BBSPAGE.001"},
-                      NameCase{"NODES\\page.007", "C:\\WORK\\NODES\\PAGE.007"},
-                      NameCase{"..\\page.001", "C:\\PAGE.001"},
-                      NameCase{"C:\\BBS\\.\\page.001", "C:\\BBS\\PAGE.001"},
-                      NameCase{"C:/BBS/page.001", "C:/BBS/PAGE.001"},
-                      NameCase{"C:\\BBSSYSTEM\\page.001", "C:\\BBSSYSTE.M\\PAGE.001"},
-                      NameCase{"C:\\ABCDEFGHIJKLMNOP\\page.001", "C:\\ABCDEFGH.IJK\\PAGE.001"},
-                      NameCase{"C:\\BBS\\page.001 2", "C:\\BBS\\PAGE.001"},
-                      NameCase{"page.00-2", "C:\\WORK\\PAGE.00-"},
-                      NameCase{"PAGE.", "C:\\WORK\\PAGE."},
-                      NameCase{"C:\\BBS\\page.002.5", nullptr, 64},
-                      NameCase{"C:\\BBS\\page.001,2", nullptr, 64},
-                      NameCase{"C:\\..\\page.001", nullptr, 64},
-                      NameCase{"C:\\BBS\\page.00*", nullptr, 64},
-                      NameCase{"NODES\t\\page.001", nullptr, 64},
-                      NameCase{"ABCD:X", nullptr, 64},
-                      NameCase{"...", nullptr, 64},
-                      NameCase{"", nullptr, 52},
-                      NameCase{"D:page.001", nullptr, 68}));
+    ::testing::Values(
+        NameCase{"oxvrnl.cfg", "C:\\WORK\\OXVRNL.CFG"},
+        NameCase{"c:\\bbs\\page.001", "C:\\BBS\\PAGE.001"},
+        NameCase{"C:\\BBS\\page.0012", "C:\\BBS\\PAGE.001"},
+        NameCase{"C:\\BBSpage.001", "C:\\BBSPAGE.001"},
+        NameCase{"NODES\\page.007", "C:\\WORK\\NODES\\PAGE.007"},
+        NameCase{"..\\page.001", "C:\\PAGE.001"},
+        NameCase{"C:\\BBS\\.\\page.001", "C:\\BBS\\PAGE.001"},
+        NameCase{"C:/BBS/page.001", "C:/BBS/PAGE.001"},
+        NameCase{"C:\\BBSSYSTEM\\page.001", "C:\\BBSSYSTE.M\\PAGE.001"},
+        NameCase{"C:\\ABCDEFGHIJKLMNOP\\page.001", "C:\\ABCDEFGH.IJK\\PAGE.001"},
+        NameCase{"C:\\BBS\\page.001 2", "C:\\BBS\\PAGE.001"},
+        NameCase{"page.00-2", "C:\\WORK\\PAGE.00-"}, NameCase{"PAGE.", "C:\\WORK\\PAGE."},
+        NameCase{"C:\\BBS\\page.002.5", nullptr, 64}, NameCase{"C:\\BBS\\page.001,2", nullptr, 64},
+        NameCase{"C:\\..\\page.001", nullptr, 64}, NameCase{"C:\\BBS\\page.00*", nullptr, 64},
+        NameCase{"NODES\t\\page.001", nullptr, 64}, NameCase{"ABCD:X", nullptr, 64},
+        NameCase{"...", nullptr, 64}, NameCase{"", nullptr, 52},
+        NameCase{"D:page.001", nullptr, 68}));
 
 TEST(FileNames, DeviceFormIsRecognised) {
   testing::SimProgram sim;
