@@ -81,8 +81,9 @@ void Screen::give_back_cursor() {
 }
 
 void Screen::fit(std::size_t length) {
-  const int c = output_is_console_ ? column_ : output_column_;
-  if ((length > static_cast<std::size_t>(width_ - c + 1) || length >= 256) && c != 1) line_end();
+  const long c = output_is_console_ ? column_ : output_column_;
+  const long room = width_ - c + 1;  // negative when redirected output ran past the width
+  if ((static_cast<long>(length) > room || length >= 256) && c != 1) line_end();
 }
 
 void Screen::show_text(std::string_view text, Ending ending) {
