@@ -10,14 +10,14 @@ void open_configuration(Channels& channels) {
                 ChannelMode::input);
 }
 
-Text read_text_item(Channels& channels) {
+Text read_text_item(Channels& channels, TextStorage& storage) {
   ChannelReader reader(channels, kConfigurationChannel);
-  return text_field(reader);
+  return text_field(reader, storage);
 }
 
-float read_number_item(Channels& channels) {
+float read_number_item(Channels& channels, TextStorage& storage) {
   ChannelReader reader(channels, kConfigurationChannel);
-  return number_field(reader);
+  return number_field(reader, storage);
 }
 
 }  // namespace vornel

@@ -4,6 +4,7 @@
 
 #include "files/channels.hpp"
 #include "lifetime/text.hpp"
+#include "lifetime/text_storage.hpp"
 
 namespace vornel {
 
@@ -15,7 +16,7 @@ inline constexpr int kConfigurationChannel = 1;
 void open_configuration(Channels& channels);
 
 // The next item of the configuration, as a text or as a number.
-Text read_text_item(Channels& channels);
-float read_number_item(Channels& channels);
+Text read_text_item(Channels& channels, TextStorage& storage);
+float read_number_item(Channels& channels, TextStorage& storage);
 
 }  // namespace vornel

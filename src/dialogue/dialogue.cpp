@@ -28,14 +28,20 @@ constexpr int kLightCyan = 11;
 constexpr int kLightRed = 12;
 constexpr int kYellow = 14;
 
+// A text value of the dialogue with its charge in the text storage.
+struct StoredText {
+  Text text;
+  TextStorage::Charge charge;
+};
+
 // The dialogue's six values, for the whole run.
 struct DialogueValues {
-  Text page_dir;
-  Text sender_name;
+  StoredText page_dir;
+  StoredText sender_name;
   float max_node = 0;
-  Text node_text;
+  StoredText node_text;
   float node_number = 0;
-  Text message_text;
+  StoredText message_text;
 };
 
 class Dialogue {
@@ -63,7 +69,8 @@ class Dialogue {
     show_line(kInstruction2);
     set_colour(kLightBlue);
     at(RequestPoint::message_prompt);
-    p_.entry.line_entry(kMessagePrompt, v_.message_text);
+    p_.entry.line_entry(kMessagePrompt, v_.message_text.text);
+    charge(v_.message_text);
 
     if (!message_empty()) send();
 
@@ -80,11 +87,13 @@ class Dialogue {
  private:
   void read_configuration() {
     at(RequestPoint::read_page_dir);
-    v_.page_dir = read_text_item(p_.channels);
+    v_.page_dir.text = read_text_item(p_.channels, p_.texts);
+    charge(v_.page_dir);
     at(RequestPoint::read_sender_name);
-    v_.sender_name = read_text_item(p_.channels);
+    v_.sender_name.text = read_text_item(p_.channels, p_.texts);
+    charge(v_.sender_name);
     at(RequestPoint::read_max_node);
-    v_.max_node = read_number_item(p_.channels);
+    v_.max_node = read_number_item(p_.channels, p_.texts);
   }
 
   // Asks for a node number until one is in range: not above the highest
@@ -92,10 +101,11 @@ class Dialogue {
   void take_node() {
     for (;;) {
       at(RequestPoint::node_prompt);
-      Text* const targets[] = {&v_.node_text};
+      Text* const targets[] = {&v_.node_text.text};
       p_.entry.prompted_entry(kNodePrompt, targets);
+      charge(v_.node_text);
       at(RequestPoint::node_value);
-      v_.node_number = to_single(number_value(v_.node_text));
+      v_.node_number = to_single(number_value(v_.node_text.text));
       if (!(v_.node_number > v_.max_node) && v_.node_number != 0) return;
       at(RequestPoint::node_rejected);
       show_line(kNodeRejected);
@@ -104,11 +114,12 @@ class Dialogue {
 
   void send() {
     at(RequestPoint::page_file_name);
-    const Text name = page_file_name(v_.page_dir, v_.node_text);
+    StoredText name{page_file_name(v_.page_dir.text, v_.node_text.text), {}};
+    charge(name);
     at(RequestPoint::open_page_file);
-    open_page_file(p_.channels, name);
+    open_page_file(p_.channels, name.text);
     at(RequestPoint::write_page_line);
-    write_page_line(p_.channels, v_.sender_name, v_.message_text);
+    write_page_line(p_.channels, v_.sender_name.text, v_.message_text.text);
   }
 
   void report() {
@@ -122,7 +133,13 @@ class Dialogue {
     p_.screen.show_text(kSentAfter, Ending::line_end);
   }
 
-  bool message_empty() const { return texts_equal(v_.message_text, ""); }
+  bool message_empty() const { return texts_equal(v_.message_text.text, ""); }
+
+  // Charges a value at its current length, giving back its earlier charge.
+  void charge(StoredText& value) {
+    TextStorage::Charge now = p_.texts.charge(value.text.size());
+    value.charge = std::move(now);
+  }
 
   void show_line(std::string_view text) { p_.screen.show_text(text, Ending::line_end); }
 

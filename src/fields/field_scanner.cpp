@@ -2,6 +2,7 @@
 
 #include "fields/text_number.hpp"
 #include "lifetime/runtime_error.hpp"
+#include "lifetime/text_storage.hpp"
 
 namespace vornel {
 
@@ -40,10 +41,13 @@ Text field_text(std::string_view run, std::size_t& at) {
   return Text(run.substr(start, end - start));
 }
 
-// Collects the bytes of one file field up to its ender.
+// Collects the bytes of one file field up to its ender, in pieces of 255
+// bytes that are joined, each piece and each joined text charged to the
+// text storage while it exists.
 class FieldCollector {
  public:
-  FieldCollector(ByteSource& bytes, bool number_target) : bytes_(bytes), number_(number_target) {}
+  FieldCollector(ByteSource& bytes, TextStorage& storage, bool number_target)
+      : bytes_(bytes), storage_(storage), number_(number_target), piece_charge_(storage.charge(kPiece)) {}
 
   Text collect() {
     std::optional<unsigned char> b = bytes_.next_byte();
@@ -66,7 +70,10 @@ class FieldCollector {
   }
 
   void flush_piece() {
-    field_ = join(field_, piece_);
+    Text joined = join(field_, piece_);
+    TextStorage::Charge charge = storage_.charge(joined.size());
+    field_ = std::move(joined);
+    field_charge_ = std::move(charge);
     piece_.clear();
   }
 
@@ -135,7 +142,10 @@ class FieldCollector {
   }
 
   ByteSource& bytes_;
+  TextStorage& storage_;
   bool number_;
+  TextStorage::Charge piece_charge_;
+  TextStorage::Charge field_charge_;
   Text field_;
   Text piece_;
 };
@@ -159,14 +169,14 @@ LineField text_field_of_line(std::string_view line, std::size_t position) {
   return field;
 }
 
-Text text_field(ByteSource& bytes) {
-  const Text run = FieldCollector(bytes, false).collect();
+Text text_field(ByteSource& bytes, TextStorage& storage) {
+  const Text run = FieldCollector(bytes, storage, false).collect();
   std::size_t at = 0;
   return field_text(run, at);
 }
 
-float number_field(ByteSource& bytes) {
-  const Text run = FieldCollector(bytes, true).collect();
+float number_field(ByteSource& bytes, TextStorage& storage) {
+  const Text run = FieldCollector(bytes, storage, true).collect();
   return static_cast<float>(read_number(run, Target::single_precision).value);
 }
 

@@ -5,6 +5,7 @@
 
 #include "fields/byte_source.hpp"
 #include "lifetime/text.hpp"
+#include "lifetime/text_storage.hpp"
 
 namespace vornel {
 
@@ -22,11 +23,12 @@ struct LineField {
 LineField text_field_of_line(std::string_view line, std::size_t position);
 
 // The next text field of a file. Error 62 when the data end before a field
-// begins.
-Text text_field(ByteSource& bytes);
+// begins; the field is collected in the text storage (error 14 when it does
+// not fit, error 5 beyond the longest text).
+Text text_field(ByteSource& bytes, TextStorage& storage);
 
 // The next numeric field of a file, in single precision. Error 62 as above,
 // and the errors of the number conversion.
-float number_field(ByteSource& bytes);
+float number_field(ByteSource& bytes, TextStorage& storage);
 
 }  // namespace vornel

@@ -5,6 +5,7 @@
 #include "console/screen.hpp"
 #include "files/channels.hpp"
 #include "lifetime/runtime_error.hpp"
+#include "lifetime/text_storage.hpp"
 #include "platform/platform.hpp"
 
 namespace vornel {
@@ -20,6 +21,7 @@ struct Program {
   LineEditor editor;
   Entry entry;
   Channels channels;
+  TextStorage texts;
   // The dialogue's request point of the operation in progress: the location
   // that an error report names.
   Location request{};

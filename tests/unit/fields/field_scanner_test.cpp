@@ -118,13 +118,14 @@ TEST(FileFields, OneFieldForTextAndNumberTargets) {
       {"12abc\r\nX", "12abc", "X", 12, "X"},
       {"a\t\r\nX", "a\t", "X", 0, "X"},
   };
+  TextStorage storage;
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
     StringBytes for_text(c.bytes);
-    EXPECT_EQ(text_field(for_text), c.text);
+    EXPECT_EQ(text_field(for_text, storage), c.text);
     EXPECT_EQ(for_text.rest(), c.rest_after_text);
     StringBytes for_number(c.bytes);
-    EXPECT_EQ(number_field(for_number), c.number);
+    EXPECT_EQ(number_field(for_number, storage), c.number);
     EXPECT_EQ(for_number.rest(), c.rest_after_number);
   }
 }
@@ -132,11 +133,12 @@ TEST(FileFields, OneFieldForTextAndNumberTargets) {
 // Reads text fields until the data end; the read after the last field must
 // raise error 62.
 std::vector<std::string> text_fields(const std::string& bytes) {
+  TextStorage storage;
   StringBytes source(bytes);
   std::vector<std::string> fields;
   for (;;) {
     try {
-      fields.push_back(text_field(source));
+      fields.push_back(text_field(source, storage));
     } catch (const RuntimeError& e) {
       EXPECT_EQ(e.number, err::input_past_end);
       return fields;
@@ -186,6 +188,13 @@ TEST(FileFields, TextFieldsOfAFile) {
   }
 }
 
+TEST(FileFields, AFieldBeyondTheTextStorageIsOutOfStringSpace) {
+  TextStorage storage;
+  StringBytes source(std::string(70000, 'a'));
+  EXPECT_EQ(error_of([&] { text_field(source, storage); }), err::out_of_string_space);
+  EXPECT_EQ(storage.in_use(), 0u);  // every charge given back
+}
+
 TEST(FileFields, NumberFieldsOfAFile) {
   struct Case {
     std::string bytes;
@@ -201,13 +210,14 @@ TEST(FileFields, NumberFieldsOfAFile) {
       {"1E39\r\n", {}, err::overflow},
       {"8.5%\r\n", {}, err::type_mismatch},
   };
+  TextStorage storage;
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
     StringBytes source(c.bytes);
     std::vector<float> values;
     int error = 0;
     while (error == 0 && values.size() <= c.values.size()) {
-      error = error_of([&] { values.push_back(number_field(source)); });
+      error = error_of([&] { values.push_back(number_field(source, storage)); });
     }
     EXPECT_EQ(values, c.values);
     EXPECT_EQ(error, c.error);
