@@ -1,0 +1,286 @@
+#include "e2e/run_program.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
+
+namespace vornel_e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kReportMiddle = " in module VRNL11   at address ";
+constexpr std::size_t kLocationLength = 9;  // SSSS:OOOO
+
+[[noreturn]] void fail(const std::string& what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+std::string read_whole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_whole(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// The environment without NO87, which would make the program print its value first.
+std::vector<std::string> program_environment() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with("NO87=")) entries.emplace_back(*entry);
+  }
+  return entries;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (auto& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Everything the child needs, prepared before the fork: after it only async-signal-safe
+// calls are made.
+struct ChildSetup {
+  std::string binary;
+  std::string work;
+  std::string stdin_path;
+  std::string stdout_path;
+  std::string stderr_path;
+  int pipe_read = -1;  // standard input from this pipe when not -1
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+
+[[noreturn]] void run_child(const ChildSetup& setup) {
+  ::setsid();
+  ::signal(SIGPIPE, SIG_DFL);
+  if (::chdir(setup.work.c_str()) != 0) ::_exit(126);
+  const int in =
+      setup.pipe_read != -1 ? setup.pipe_read : ::open(setup.stdin_path.c_str(), O_RDONLY);
+  const int out = ::open(setup.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int err = ::open(setup.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (in < 0 || out < 0 || err < 0) ::_exit(126);
+  if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+  ::execve(setup.binary.c_str(), setup.argv.data(), setup.envp.data());
+  ::_exit(127);
+}
+
+// Feeds the pipe as far as it takes bytes without blocking; closes it when all are in or
+// the reader has gone.
+void feed(int& fd, std::string_view& pending) {
+  pollfd waiting{fd, POLLOUT, 0};
+  ssize_t written = 0;
+  if (!pending.empty()) {
+    if (::poll(&waiting, 1, 5) <= 0) return;
+    written = ::write(fd, pending.data(), pending.size());
+    if (written > 0) pending.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (pending.empty() || (written < 0 && errno != EAGAIN && errno != EINTR)) {
+    ::close(fd);
+    fd = -1;
+  }
+}
+
+// Waits for the child, feeding the pipe meanwhile; kills its session after the limit.
+RunResult wait_for(pid_t pid, int pipe_write, std::string_view pending,
+                   std::chrono::milliseconds limit) {
+  RunResult result;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(-pid, SIGKILL);
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      result.timed_out = true;
+      break;
+    }
+    if (pipe_write >= 0) {
+      feed(pipe_write, pending);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  if (pipe_write >= 0) ::close(pipe_write);
+  result.exited = WIFEXITED(status);
+  if (result.exited) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+// The last line of out, which must end with CR LF and have a CR LF before it: the offset of
+// that earlier CR LF and the line's text.
+std::optional<std::pair<std::size_t, std::string_view>> last_line(std::string_view out) {
+  if (out.size() < 4 || !out.ends_with("\r\n")) return std::nullopt;
+  const std::size_t start = out.rfind("\r\n", out.size() - 3);
+  if (start == std::string_view::npos) return std::nullopt;
+  return std::pair{start, out.substr(start + 2, out.size() - 2 - (start + 2))};
+}
+
+// True for four upper-case hexadecimal digits, a colon and four more.
+bool is_location(std::string_view text) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  if (text.size() != kLocationLength || text[4] != ':') return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i != 4 && kDigits.find(text[i]) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+// The location of a report line of any text, if the line has the report's form.
+std::optional<std::string> report_location(std::string_view line) {
+  if (line.size() < kReportMiddle.size() + kLocationLength) return std::nullopt;
+  const std::string_view location = line.substr(line.size() - kLocationLength);
+  const std::string_view middle =
+      line.substr(line.size() - kLocationLength - kReportMiddle.size(), kReportMiddle.size());
+  if (middle != kReportMiddle || !is_location(location)) return std::nullopt;
+  return std::string(location);
+}
+
+}  // namespace
+
+std::string describe(const RunResult& result) {
+  std::ostringstream text;
+  if (result.timed_out) {
+    text << "timed out";
+  } else if (result.exited) {
+    text << "exited with status " << result.exit_status;
+  } else {
+    text << "killed by signal " << result.signal;
+  }
+  if (!result.err.empty()) text << "; standard error: " << result.err;
+  return text.str();
+}
+
+Sandbox::Sandbox() {
+  std::string pattern = (fs::temp_directory_path() / "vnXXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) fail("mkdtemp");
+  root_ = pattern;
+  work_ = root_ / "work";
+  fs::create_directory(work_);
+}
+
+Sandbox::~Sandbox() {
+  std::error_code ignored;
+  fs::remove_all(root_, ignored);
+}
+
+void Sandbox::write_file(const std::string& name, std::string_view bytes) const {
+  write_whole(work_ / name, bytes);
+}
+
+void Sandbox::make_dir(const std::string& name) const {
+  fs::create_directories(work_ / name);
+}
+
+std::optional<std::string> Sandbox::read_file(const std::string& name) const {
+  if (!fs::is_regular_file(work_ / name)) return std::nullopt;
+  return read_whole(work_ / name);
+}
+
+std::vector<std::string> Sandbox::list(const std::string& dir) const {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(work_ / dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+fs::file_time_type Sandbox::mtime(const std::string& name) const {
+  return fs::last_write_time(work_ / name);
+}
+
+void Sandbox::set_mtime(const std::string& name, fs::file_time_type time) const {
+  fs::last_write_time(work_ / name, time);
+}
+
+RunResult Sandbox::run(std::string_view input, InputKind kind,
+                       std::chrono::milliseconds limit) const {
+  std::vector<std::string> args{VORNEL_BINARY};
+  std::vector<std::string> env = program_environment();
+  ChildSetup setup{VORNEL_BINARY,
+                   work_.string(),
+                   (root_ / "stdin").string(),
+                   (root_ / "stdout").string(),
+                   (root_ / "stderr").string(),
+                   -1,
+                   pointers_to(args),
+                   pointers_to(env)};
+  int pipe_ends[2] = {-1, -1};
+  if (kind == InputKind::file) {
+    write_whole(setup.stdin_path, input);
+  } else {
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) fail("pipe2");
+    ::fcntl(pipe_ends[1], F_SETFL, O_NONBLOCK);
+    setup.pipe_read = pipe_ends[0];
+  }
+
+  // A program that stops reading must not end this process through SIGPIPE.
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &previous);
+
+  const pid_t pid = ::fork();
+  if (pid < 0) fail("fork");
+  if (pid == 0) run_child(setup);
+  if (pipe_ends[0] >= 0) ::close(pipe_ends[0]);
+  RunResult result = wait_for(pid, pipe_ends[1], input, limit);
+  ::sigaction(SIGPIPE, &previous, nullptr);
+
+  result.out = read_whole(setup.stdout_path);
+  result.err = read_whole(setup.stderr_path);
+  return result;
+}
+
+std::string node_entry(std::string_view typed) {
+  return std::string(kNodePrompt) + std::string(typed) + "\r\n";
+}
+
+std::string message_entry(std::string_view typed) {
+  return "> " + std::string(typed) + "\r\n";
+}
+
+std::string sent_report(std::string_view printed) {
+  return "\r\n** MESSAGE SENT TO NODE" + std::string(printed) + "**\r\n";
+}
+
+std::optional<Report> split_report(std::string_view out, std::string_view error_text) {
+  const auto line = last_line(out);
+  if (!line || !line->second.starts_with(error_text)) return std::nullopt;
+  auto location = report_location(line->second);
+  if (!location ||
+      line->second.size() != error_text.size() + kReportMiddle.size() + kLocationLength) {
+    return std::nullopt;
+  }
+  return Report{std::string(out.substr(0, line->first)), *location};
+}
+
+bool ends_with_any_report(std::string_view out) {
+  const auto line = last_line(out);
+  return line && line->second.size() > kReportMiddle.size() + kLocationLength &&
+         report_location(line->second).has_value();
+}
+
+}  // namespace vornel_e2e

@@ -1,0 +1,87 @@
+#pragma once
+
+// Runs the built program in a fresh directory of its own, with standard input and output
+// redirected, and gives back what it wrote.
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vornel_e2e {
+
+// How the program's standard input is fed.
+enum class InputKind { file, pipe };
+
+struct RunResult {
+  bool timed_out = false;  // killed after the time limit
+  bool exited = false;     // ended by exit, not by a signal
+  int exit_status = -1;    // valid when exited
+  int signal = 0;          // the ending signal when not exited
+  std::string out;         // standard output, byte for byte
+  std::string err;         // standard error
+};
+
+// One line that says how a run ended, for failure messages.
+std::string describe(const RunResult& result);
+
+// A temporary directory that holds the program's working directory and the files of its
+// standard handles, removed with everything in it when the sandbox goes.
+class Sandbox {
+ public:
+  Sandbox();
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  // Paths are relative to the working directory, with / between the parts.
+  void write_file(const std::string& name, std::string_view bytes) const;
+  void write_config(std::string_view bytes) const { write_file("oxvrnl.cfg", bytes); }
+  void make_dir(const std::string& name) const;
+  std::optional<std::string> read_file(const std::string& name) const;
+  // The names in a directory, sorted.
+  std::vector<std::string> list(const std::string& dir = ".") const;
+  std::filesystem::file_time_type mtime(const std::string& name) const;
+  void set_mtime(const std::string& name, std::filesystem::file_time_type time) const;
+
+  // Runs the program in the working directory with the given bytes as standard input, in a
+  // session of its own (no controlling terminal), and kills it after the time limit.
+  RunResult run(std::string_view input, InputKind kind = InputKind::file,
+                std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+
+ private:
+  std::filesystem::path root_;
+  std::filesystem::path work_;
+};
+
+// Pieces of the dialogue's transcript on redirected standard output.
+inline constexpr std::string_view kHead = "\r\nVornel Version 1.1 by Oxbarrow\r\n\r\n";
+inline constexpr std::string_view kInstructions =
+    "Enter your one line message up to 60 characters.\r\n"
+    "Enter a blank line to abort.\r\n";
+inline constexpr std::string_view kNodePrompt = "Enter node # to page: ";
+inline constexpr std::string_view kRejected = "Node out of range\r\n";
+inline constexpr std::string_view kNotSent = "\r\n** NO MESSAGE SENT **\r\n";
+
+// The node prompt with the typed entry and its line end.
+std::string node_entry(std::string_view typed);
+// The message prompt with the typed line and its line end.
+std::string message_entry(std::string_view typed);
+// The blank line and the sent report; printed is the number's printed form, such as " 3 ".
+std::string sent_report(std::string_view printed);
+
+// An error report at the end of a run's output, split off.
+struct Report {
+  std::string before;    // everything written before the report
+  std::string location;  // SSSS:OOOO
+};
+
+// The report with the given error text that ends out, if out ends with one of the right form.
+std::optional<Report> split_report(std::string_view out, std::string_view error_text);
+
+// True when out ends with an error report of the right form, whatever its text.
+bool ends_with_any_report(std::string_view out);
+
+}  // namespace vornel_e2e
