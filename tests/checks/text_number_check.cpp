@@ -1,0 +1,358 @@
+// Independent checks of the decimal conversion over millions of random texts:
+// against the C library's correctly rounded strtod, and against the same
+// extended-precision steps carried out a second way with exact integers.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <compare>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fields/powers_of_ten.hpp"
+#include "fields/text_number.hpp"
+#include "lifetime/runtime_error.hpp"
+
+namespace vornel {
+namespace {
+
+using u128 = unsigned __int128;
+
+// ---- Exact integers, just enough to compare powers of ten with binary values ----
+
+class Natural {
+ public:
+  explicit Natural(u128 v = 0) {
+    for (; v != 0; v >>= 32) limbs_.push_back(static_cast<std::uint32_t>(v));
+  }
+
+  static Natural power_of_ten(int k) {
+    Natural n(1);
+    for (int i = 0; i < k; ++i) n = n * Natural(10);
+    return n;
+  }
+
+  friend Natural operator*(const Natural& a, const Natural& b) {
+    Natural product;
+    product.limbs_.assign(a.limbs_.size() + b.limbs_.size(), 0);
+    for (std::size_t i = 0; i < a.limbs_.size(); ++i) {
+      std::uint64_t carry = 0;
+      for (std::size_t j = 0; j < b.limbs_.size(); ++j) {
+        const std::uint64_t t =
+            std::uint64_t{a.limbs_[i]} * b.limbs_[j] + product.limbs_[i + j] + carry;
+        product.limbs_[i + j] = static_cast<std::uint32_t>(t);
+        carry = t >> 32;
+      }
+      product.limbs_[i + b.limbs_.size()] = static_cast<std::uint32_t>(carry);
+    }
+    product.trim();
+    return product;
+  }
+
+  Natural shifted_left(int bits) const {
+    Natural r;
+    r.limbs_.assign(bits / 32, 0);
+    std::uint32_t carry = 0;
+    const int s = bits % 32;
+    for (std::uint32_t limb : limbs_) {
+      r.limbs_.push_back(s == 0 ? limb : (limb << s) | carry);
+      carry = s == 0 ? 0 : limb >> (32 - s);
+    }
+    r.limbs_.push_back(carry);
+    r.trim();
+    return r;
+  }
+
+  friend std::strong_ordering operator<=>(const Natural& a, const Natural& b) {
+    if (a.limbs_.size() != b.limbs_.size()) return a.limbs_.size() <=> b.limbs_.size();
+    for (std::size_t i = a.limbs_.size(); i-- > 0;) {
+      if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] <=> b.limbs_[i];
+    }
+    return std::strong_ordering::equal;
+  }
+  friend bool operator==(const Natural& a, const Natural& b) = default;
+
+ private:
+  void trim() {
+    while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
+  }
+  std::vector<std::uint32_t> limbs_;
+};
+
+// ---- Extended values as integers: mantissa * 2^exponent ----
+
+struct Binary {
+  std::uint64_t mantissa = 0;  // bit 63 set unless the value is 0
+  int exponent = 0;
+  bool operator==(const Binary&) const = default;
+};
+
+// The bits of an 80-bit extended value: 64-bit mantissa with its explicit
+// leading bit, then 15 exponent bits biased by 16383.
+Binary bits_of(Extended x) {
+  unsigned char bytes[sizeof(Extended)];
+  std::memcpy(bytes, &x, sizeof bytes);
+  Binary b;
+  std::memcpy(&b.mantissa, bytes, 8);
+  const int biased = (bytes[8] | bytes[9] << 8) & 0x7FFF;
+  b.exponent = biased - 16383 - 63;
+  return b;
+}
+
+Binary exact(std::uint64_t m) {
+  const int shift = std::countl_zero(m);
+  return {m << shift, -shift};
+}
+
+// The product rounded to a 64-bit mantissa, to nearest even.
+Binary multiply(Binary a, Binary b) {
+  const u128 product = u128{a.mantissa} * b.mantissa;
+  const int drop = product >> 127 != 0 ? 64 : 63;
+  std::uint64_t m = static_cast<std::uint64_t>(product >> drop);
+  const u128 rest = product & ((u128{1} << drop) - 1);
+  const u128 half = u128{1} << (drop - 1);
+  int exponent = a.exponent + b.exponent + drop;
+  if (rest > half || (rest == half && (m & 1) != 0)) {
+    if (++m == 0) {
+      m = std::uint64_t{1} << 63;
+      ++exponent;
+    }
+  }
+  return {m, exponent};
+}
+
+// The value rounded to a double, to nearest even, denormals included; no
+// value when it rounds beyond the largest double.
+std::optional<double> to_double(Binary x) {
+  const int top = x.exponent + 63;  // x lies in [2^top, 2^(top + 1))
+  const int quantum = std::max(top - 52, -1074);
+  const int drop = quantum - x.exponent;  // 11 for a normal result, more for a denormal
+  if (drop > 64) return 0.0;
+  std::uint64_t q = drop == 64 ? 0 : x.mantissa >> drop;
+  const u128 rest = u128{x.mantissa} - (u128{q} << drop);
+  const u128 half = u128{1} << (drop - 1);
+  if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+  if (std::ldexp(static_cast<double>(q), quantum) > std::numeric_limits<double>::max()) {
+    return std::nullopt;
+  }
+  return std::ldexp(static_cast<double>(q), quantum);
+}
+
+// ---- The power tables ----
+
+// Whether m * 2^e is 10^k (or 10^-k) rounded to nearest even.
+bool is_correctly_rounded(Binary x, int k, bool negative) {
+  // Compare 4 * 10^±k with (4m ± 2) * 2^e, or (4m - 1) * 2^e below a power
+  // of two, where the gap to the next lower value halves; everything scaled
+  // by 10^k and a power of two into exact integers.
+  const Natural ten = Natural::power_of_ten(k);
+  const int e = x.exponent;
+  auto scaled = [&](u128 c) {  // c * 2^e, scaled like target
+    Natural n = Natural(c).shifted_left(std::max(e, 0));
+    return negative ? n * ten : n;
+  };
+  const Natural target = (negative ? Natural(4) : Natural(4) * ten).shifted_left(std::max(-e, 0));
+  const u128 m4 = u128{x.mantissa} * 4;
+  const Natural low = scaled(m4 - (x.mantissa == std::uint64_t{1} << 63 ? 1 : 2));
+  const Natural high = scaled(m4 + 2);
+  const bool even = (x.mantissa & 1) == 0;
+  return even ? (low <= target && target <= high) : (low < target && target < high);
+}
+
+struct Factor {
+  Extended value;
+  int k;
+};
+
+std::vector<Factor> table_entries(const PowerOfTenTable& t) {
+  std::vector<Factor> entries;
+  for (int d = 1; d <= 7; ++d) entries.push_back({t.units[d - 1], d});
+  for (int d = 1; d <= 7; ++d) entries.push_back({t.eights[d - 1], 8 * d});
+  for (int d = 1; d <= 5; ++d) entries.push_back({t.sixty_fours[d - 1], 64 * d});
+  return entries;
+}
+
+TEST(TextNumberCheck, PowerTablesHoldTheCorrectlyRoundedPowers) {
+  for (bool negative : {false, true}) {
+    for (const Factor& f : table_entries(negative ? kNegativePowersOfTen : kPositivePowersOfTen)) {
+      EXPECT_TRUE(is_correctly_rounded(bits_of(f.value), f.k, negative))
+          << "10^" << (negative ? "-" : "") << f.k;
+    }
+  }
+  // The table must reach the lowest exponent: 346 is octal 532.
+  EXPECT_EQ(kLowestTenExponent, -346);
+  EXPECT_EQ(kHighestTenExponent, 314);
+}
+
+// M * 10^e through the table factors for the nonzero octal digits of e, each
+// product rounded with integers.
+Binary reference_scale(std::uint64_t m, int e) {
+  const PowerOfTenTable& t = e < 0 ? kNegativePowersOfTen : kPositivePowersOfTen;
+  const std::array<const Extended*, 3> rows = {t.units.data(), t.eights.data(),
+                                               t.sixty_fours.data()};
+  Binary x = exact(m);
+  int rest = std::abs(e);
+  for (int g = 0; rest != 0; ++g, rest /= 8) {
+    if (rest % 8 != 0) x = multiply(x, bits_of(rows[g][rest % 8 - 1]));
+  }
+  return x;
+}
+
+// ---- Random decimal texts ----
+
+// A decimal number digits * 10^scale, written out as text; digits has count
+// digits, the first of them nonzero.
+struct Sample {
+  bool negative = false;
+  std::uint64_t digits = 0;
+  int count = 0;
+  int scale = 0;
+  std::string text;
+};
+
+class SampleMaker {
+ public:
+  explicit SampleMaker(std::uint64_t seed) : random_(seed) {}
+
+  Sample next() {
+    Sample s;
+    s.negative = pick(0, 1) == 1;
+    if (pick(0, 9) == 0) {
+      boundary_digits(s);
+    } else {
+      s.count = pick(1, 18);
+      s.digits = pick(1, 9);
+      for (int i = 1; i < s.count; ++i) s.digits = s.digits * 10 + pick(0, 9);
+      s.scale = pick(-345, 312) - (s.count - 1);  // the magnitude's decimal exponent, spread
+    }
+    write(s);
+    return s;
+  }
+
+ private:
+  int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+  // 18 digits close to the largest double, or any near the smallest normal
+  // and the smallest denormal.
+  void boundary_digits(Sample& s) {
+    s.count = 18;
+    s.digits = std::uniform_int_distribution<std::uint64_t>(100000000000000000,
+                                                            999999999999999999)(random_);
+    switch (pick(0, 2)) {
+      case 0:
+        s.digits = 179769313486231570 + pick(0, 20);
+        s.scale = 291;
+        break;
+      case 1:
+        s.scale = -308 - 17 - pick(0, 1);
+        break;
+      default:
+        s.scale = -324 - 17 - pick(0, 1);
+        break;
+    }
+  }
+
+  // Either with an exponent and the point anywhere among the digits, or, for
+  // modest scales, in plain positional form.
+  void write(Sample& s) {
+    const std::string digits = std::to_string(s.digits);
+    std::string& text = s.text;
+    if (s.negative) {
+      text.push_back('-');
+    } else if (pick(0, 3) == 0) {
+      text.push_back('+');
+    }
+    if (std::abs(s.scale) <= 30 && pick(0, 3) == 0) {
+      if (s.scale >= 0) {
+        text.append(digits).append(s.scale, '0');
+      } else if (-s.scale <= s.count) {
+        const int point = s.count + s.scale;
+        text.append(digits, 0, point).append(1, '.').append(digits, point);
+      } else {
+        text.append(1, '0').append(1, '.').append(-s.scale - s.count, '0').append(digits);
+      }
+      return;
+    }
+    const int point = pick(0, s.count);
+    text.append(digits, 0, point);
+    if (point < s.count) text.append(1, '.').append(digits, point);
+    text.append(1, pick(0, 1) ? 'E' : 'e').append(std::to_string(s.scale + s.count - point));
+  }
+
+  std::mt19937_64 random_;
+};
+
+// The conversion's double, or infinity where it raised error 6.
+double converted(const std::string& text) {
+  try {
+    return number_value(text);
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number, err::overflow) << text;
+    return text[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+  }
+}
+
+// Distance in units in the last place between two doubles of the same sign;
+// infinity counts as one place beyond the largest double.
+std::uint64_t ulps_apart(double a, double b) {
+  const auto x = std::bit_cast<std::uint64_t>(std::fabs(a));
+  const auto y = std::bit_cast<std::uint64_t>(std::fabs(b));
+  return x > y ? x - y : y - x;
+}
+
+TEST(TextNumberCheck, RandomTextsAreWithinOneUlpAndFollowTheExactSteps) {
+  constexpr int kSamples = 3'000'000;
+  SampleMaker maker(20240607);
+  int one_ulp = 0;
+  int overflows = 0;
+  int failures = 0;
+  for (int i = 0; i < kSamples && failures < 20; ++i) {
+    const Sample s = maker.next();
+    const double ours = converted(s.text);
+    const double correct = std::strtod(s.text.c_str(), nullptr);
+    const bool same_sign = std::signbit(ours) == std::signbit(correct);
+    const std::uint64_t apart = ulps_apart(ours, correct);
+    one_ulp += apart == 1;
+    if (!same_sign || apart > 1) {
+      ADD_FAILURE() << s.text << ": " << ours << " against " << correct;
+      ++failures;
+    }
+
+    // The same value through exact integer steps, from the sample's own
+    // mantissa and exponent.
+    std::uint64_t mantissa = s.digits;
+    for (int i = s.count; i < 18; ++i) mantissa *= 10;
+    const int exponent =
+        std::clamp(s.scale + s.count - 18, kLowestTenExponent, kHighestTenExponent);
+    const Binary steps = reference_scale(mantissa, exponent);
+    if (bits_of(scale_by_power_of_ten(mantissa, exponent)) != steps) {
+      ADD_FAILURE() << s.text << ": extended steps differ";
+      ++failures;
+    }
+    const std::optional<double> rounded = to_double(steps);
+    overflows += !rounded;
+    const double expected = !rounded ? HUGE_VAL : *rounded;
+    if (std::bit_cast<std::uint64_t>(std::fabs(ours)) != std::bit_cast<std::uint64_t>(expected)) {
+      ADD_FAILURE() << s.text << ": " << ours << " against exact steps " << expected;
+      ++failures;
+    }
+  }
+  std::cout << "text_number_check: " << kSamples << " texts, " << one_ulp
+            << " one ulp from the correctly rounded double (" << 100.0 * one_ulp / kSamples
+            << "%), " << overflows << " overflows\n";
+  RecordProperty("texts", kSamples);
+  RecordProperty("one_ulp_differences", one_ulp);
+  RecordProperty("overflows", overflows);
+}
+
+}  // namespace
+}  // namespace vornel
