@@ -1,95 +1,46 @@
 #include "console/line_editor.hpp"
 
+#include <algorithm>
+
+#include "console/line_keys.hpp"
+#include "console/line_view.hpp"
 #include "lifetime/runtime_error.hpp"
 
 namespace vornel {
 
 namespace {
 
+// The cursor while a key is awaited: an underline in overwrite mode, a
+// half-height block in insert mode; the monochrome adapter has 14 scan lines.
 constexpr platform::CursorShape kOverwriteCursor{7, 7};
 constexpr platform::CursorShape kInsertCursor{4, 7};
+constexpr platform::CursorShape kMonochromeOverwriteCursor{12, 12};
+constexpr platform::CursorShape kMonochromeInsertCursor{4, 12};
+constexpr std::uint8_t kMonochromeMode = 7;
 
-// What a key asks the editor to do.
-enum class Action {
-  character,
-  cursor_left,
-  cursor_right,
-  cursor_start,
-  cursor_end,
-  delete_left,
-  delete_at_cursor,
-  erase_line,
-  toggle_insert,
-  bell,
-  nothing,
-  finish,
-  brk,
-};
-
-struct Key {
-  Action action = Action::nothing;
-  unsigned char ch = 0;
-};
-
-Key control_key(unsigned char ch) {
-  switch (ch) {
-    case 0x03:
-      return {Action::brk};
-    case 0x08:
-      return {Action::delete_left};
-    case 0x0A:
-      return {Action::nothing};
-    case 0x0B:
-      return {Action::cursor_start};
-    case 0x0D:
-      return {Action::finish};
-    case 0x0E:
-      return {Action::cursor_end};
-    case 0x12:
-      return {Action::toggle_insert};
-    case 0x15:
-    case 0x1B:
-      return {Action::erase_line};
-    case 0x1C:
-      return {Action::cursor_right};
-    case 0x1D:
-      return {Action::cursor_left};
-    case 0x07:
-    case 0x0C:
-    case 0x1E:
-    case 0x1F:
-      return {Action::bell};
-    default:
-      return {Action::character, ch};
-  }
+bool is_word_character(unsigned char ch) {
+  return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
 }
 
-Key extended_key(unsigned char scan) {
-  switch (scan) {
-    case 0x4B:
-      return {Action::cursor_left};
-    case 0x4D:
-      return {Action::cursor_right};
-    case 0x47:
-      return {Action::cursor_start};
-    case 0x4F:
-      return {Action::cursor_end};
-    case 0x52:
-      return {Action::toggle_insert};
-    case 0x53:
-      return {Action::delete_at_cursor};
-    case 0x48:
-    case 0x50:
-      return {Action::bell};
-    default:
-      return {Action::nothing};
-  }
+// The start of the word before `index`, skipping the non-word characters
+// in between.
+std::size_t word_left_of(std::string_view line, std::size_t index) {
+  while (index > 0 && !is_word_character(line[index - 1])) --index;
+  while (index > 0 && is_word_character(line[index - 1])) --index;
+  return index;
+}
+
+// The start of the next word after the one at `index`.
+std::size_t word_right_of(std::string_view line, std::size_t index) {
+  while (index < line.size() && is_word_character(line[index])) ++index;
+  while (index < line.size() && !is_word_character(line[index])) ++index;
+  return index;
 }
 
 }  // namespace
 
-// One call of read_line: the line, the editing cursor and the screen place
-// where the line is shown.
+// One call of read_line: the line, the editing cursor, insert mode, the
+// typed characters not yet put in, and the line on the screen.
 class LineEditor::Session {
  public:
   Session(platform::Platform platform, Screen& screen)
@@ -97,202 +48,182 @@ class LineEditor::Session {
         screen_(screen),
         from_keyboard_(screen.input_is_console()),
         echo_(screen.output_is_console() || from_keyboard_),
-        start_row_(screen.row()),
-        start_column_(screen.column()) {}
+        enhanced_(from_keyboard_ && has_enhanced_keyboard(platform.keyboard)),
+        monochrome_(from_keyboard_ && platform.video.mode().mode == kMonochromeMode),
+        view_(screen) {}
 
   Text run() {
+    // A prompt that ended exactly at the right edge gets its row break now.
+    if (echo_) view_.place(line_, 0);
     for (;;) {
-      const Key key = next_key();
-      switch (key.action) {
-        case Action::finish:
+      const EditKey key = next_key();
+      if (key.edit == Edit::character) {
+        take(key.ch);
+        continue;
+      }
+      put_pending();
+      if (ends_insert(key.edit)) insert_ = false;
+      switch (key.edit) {
+        case Edit::finish:
           finish();
           return line_;
-        case Action::brk:
-          move_to(line_.size());
+        case Edit::brk:
+          to_end();
           throw RuntimeError::brk();
+        case Edit::end_of_input:
+          to_end();
+          raise_error(err::input_past_end);
         default:
-          apply(key);
+          apply(key.edit);
       }
     }
   }
 
  private:
-  Key next_key() {
-    if (!from_keyboard_) {
-      std::uint8_t byte[1];
-      const auto got = platform_.dos.read(0, byte);
-      if (!got.ok() || got.value == 0) {
-        move_to(line_.size());
-        raise_error(err::input_past_end);
+  static bool has_enhanced_keyboard(platform::Keyboard& keyboard) {
+    const std::uint8_t model = keyboard.model_byte();
+    return (model <= 0xFC || model == 0xFE) && (keyboard.keyboard_flags() & 0x10);
+  }
+
+  EditKey next_key() { return from_keyboard_ ? key_from_keyboard() : key_from_input(); }
+
+  EditKey key_from_keyboard() {
+    for (;;) {
+      if (!platform_.keyboard.key_waiting(enhanced_)) {
+        // Nothing more is waiting: what was typed goes in and is shown.
+        put_pending();
+        show_cursor();
       }
-      if (byte[0] == 0x00) return {Action::character, 0xFE};
-      return control_key(byte[0]);
+      if (auto key = key_of_word(platform_.keyboard.read_key(enhanced_), enhanced_)) return *key;
     }
-    screen_.show_cursor(insert_ ? kInsertCursor : kOverwriteCursor);
-    const platform::KeyWord word = platform_.keyboard.read_key(enhanced());
-    screen_.hide_cursor();
-    if (word == 0x0000) return {Action::brk};
-    const unsigned char ch = word & 0xFF;
-    if (ch == 0x00 || (enhanced() && (ch == 0xE0 || ch == 0xF0) && (word >> 8) != 0)) {
-      return extended_key(static_cast<unsigned char>(word >> 8));
-    }
-    if (ch == 0xFD) return {Action::nothing};
-    return control_key(ch);
   }
 
-  bool enhanced() {
-    const std::uint8_t model = platform_.keyboard.model_byte();
-    return (model <= 0xFC || model == 0xFE) && (platform_.keyboard.keyboard_flags() & 0x10);
+  EditKey key_from_input() {
+    std::uint8_t byte = 0;
+    const auto got = platform_.dos.read(0, std::span(&byte, 1));
+    if (!got.ok() || got.value == 0) return {Edit::end_of_input};
+    return key_of_byte(byte);
   }
 
-  void apply(const Key& key) {
-    switch (key.action) {
-      case Action::character:
-        put_characters(std::string(1, static_cast<char>(key.ch)));
-        return;
-      case Action::cursor_left:
-        insert_ = false;
+  void show_cursor() {
+    if (insert_) {
+      screen_.show_cursor(monochrome_ ? kMonochromeInsertCursor : kInsertCursor);
+    } else {
+      screen_.show_cursor(monochrome_ ? kMonochromeOverwriteCursor : kOverwriteCursor);
+    }
+  }
+
+  // A typed character waits with the others; a seventeenth sends the
+  // sixteen waiting ones in first.
+  void take(std::uint8_t ch) {
+    if (pending_.size() == kMaxPending) put_pending();
+    pending_ += static_cast<char>(ch);
+  }
+
+  void put_pending() {
+    if (pending_.empty()) return;
+    put(pending_);
+    pending_.clear();
+  }
+
+  void apply(Edit edit) {
+    switch (edit) {
+      case Edit::word_left:
+        return move_to(word_left_of(line_, cursor_));
+      case Edit::word_right:
+        return move_to(word_right_of(line_, cursor_));
+      case Edit::cursor_left:
         if (cursor_ > 0) move_to(cursor_ - 1);
         return;
-      case Action::cursor_right:
-        insert_ = false;
-        if (cursor_ < line_.size()) {
-          move_to(cursor_ + 1);
-        } else {
-          put_characters(" ");
-        }
+      case Edit::cursor_right:
+        // At the end of the line it types a blank.
+        return cursor_ < line_.size() ? move_to(cursor_ + 1) : put(" ");
+      case Edit::cursor_start:
+        return move_to(0);
+      case Edit::cursor_end:
+        return move_to(line_.size());
+      case Edit::delete_left:
+        // At the start of the line it takes the character under the cursor.
+        if (!line_.empty()) erase(cursor_ > 0 ? cursor_ - 1 : 0, 1);
         return;
-      case Action::cursor_start:
-        insert_ = false;
-        move_to(0);
-        return;
-      case Action::cursor_end:
-        insert_ = false;
-        move_to(line_.size());
-        return;
-      case Action::delete_left:
-        if (cursor_ > 0) {
-          erase(cursor_ - 1, 1);
-        } else if (!line_.empty()) {
-          erase(0, 1);
-        }
-        return;
-      case Action::delete_at_cursor:
+      case Edit::delete_at_cursor:
         if (cursor_ < line_.size()) erase(cursor_, 1);
         return;
-      case Action::erase_line:
-        insert_ = false;
-        erase(0, line_.size());
-        return;
-      case Action::toggle_insert:
+      case Edit::erase_to_end:
+        return erase(cursor_, line_.size() - cursor_);
+      case Edit::erase_line:
+        return erase(0, line_.size());
+      case Edit::tab:
+        // Tab stops count from the start of the line.
+        return put(std::string(8 - cursor_ % 8, ' '));
+      case Edit::toggle_insert:
         insert_ = !insert_;
         return;
-      case Action::bell:
-        screen_.bell();
-        return;
+      case Edit::bell:
+        return screen_.bell();
       default:
         return;
     }
   }
 
-  // Puts characters into the line at the cursor, or refuses them all with
-  // the bell when the line would grow beyond its limit.
-  void put_characters(const std::string& chars) {
-    const std::size_t n = chars.size();
+  // Puts one batch of characters in at the cursor, or refuses it whole with
+  // one bell when the line would grow beyond its limit.
+  void put(std::string_view chars) {
     const std::size_t length = line_.size();
-    const std::size_t grown = insert_ ? length + n : (cursor_ + n > length ? cursor_ + n : length);
-    if (grown > kMaxLine) {
-      screen_.bell();
-      return;
-    }
-    const std::size_t from = cursor_;
+    const std::size_t grown =
+        insert_ ? length + chars.size() : std::max(length, cursor_ + chars.size());
+    if (grown > kMaxLine) return screen_.bell();
     if (insert_) {
       line_.insert(cursor_, chars);
     } else {
-      line_.replace(cursor_, std::min(n, length - cursor_), chars);
+      line_.replace(cursor_, std::min(chars.size(), length - cursor_), chars);
     }
-    redraw(from, length, cursor_ + n);
+    const std::size_t from = cursor_;
+    cursor_ += chars.size();
+    if (echo_) view_.rewrite(line_, from, length, cursor_);
   }
 
   void erase(std::size_t from, std::size_t count) {
-    const std::size_t old_length = line_.size();
+    const std::size_t length = line_.size();
     line_.erase(from, count);
-    redraw(from, old_length, from);
-  }
-
-  // Rewrites the line from `from` to its end, blanks over what a shorter
-  // line no longer covers, and puts the cursor at `cursor`.
-  void redraw(std::size_t from, std::size_t old_length, std::size_t cursor) {
-    if (echo_) {
-      place(from);
-      for (std::size_t i = from; i < line_.size(); ++i) {
-        screen_.put_on_screen(static_cast<unsigned char>(line_[i]), true);
-      }
-      for (std::size_t i = line_.size(); i < old_length; ++i) screen_.put_on_screen(' ', true);
-      anchor_after(std::max(old_length, line_.size()));
-    }
-    cursor_ = cursor;
-    if (echo_) place(cursor_);
-  }
-
-  // Works out where the line starts from where the screen cursor stands
-  // after index `index` was written (the screen may have scrolled).
-  void anchor_after(std::size_t index) {
-    const long width = screen_.width();
-    const long at = (screen_.row() - 1) * width + (screen_.column() - 1);
-    const long start = at - static_cast<long>(index);
-    start_row_ = static_cast<int>(start >= 0 ? start / width + 1 : 1);
-    start_column_ = static_cast<int>(start >= 0 ? start % width + 1 : 1);
-  }
-
-  // Puts the screen cursor on the place of line index `index`; a place just
-  // past the bottom row is made by writing the character there and stepping
-  // back onto it.
-  void place(std::size_t index) {
-    const long width = screen_.width();
-    const long linear = (start_column_ - 1) + static_cast<long>(index);
-    int row = start_row_ + static_cast<int>(linear / width);
-    int column = static_cast<int>(linear % width) + 1;
-    if (column == 1 && row > start_row_ && index == line_.size() && row > screen_.bottom()) {
-      row -= 1;
-      column = screen_.width() + 1;
-    }
-    if (row > screen_.bottom()) row = screen_.bottom();
-    screen_.place_cursor(row, column);
-    if (column == screen_.width() + 1) {
-      const unsigned char under = index < line_.size() ? line_[index] : ' ';
-      screen_.put_on_screen(under, true);
-      anchor_after(index + 1);
-      place(index);
-    }
+    cursor_ = from;
+    if (echo_) view_.rewrite(line_, from, length, cursor_);
   }
 
   void move_to(std::size_t index) {
     cursor_ = index;
-    if (echo_) place(index);
+    if (echo_) view_.place(line_, cursor_);
+  }
+
+  // The cursor to the end of the line, rewriting the tail on the way.
+  void to_end() {
+    const std::size_t from = cursor_;
+    cursor_ = line_.size();
+    if (echo_) view_.rewrite(line_, from, line_.size(), cursor_);
   }
 
   void finish() {
-    if (echo_) move_to(line_.size());
-    if (!screen_.output_is_console()) {
-      // The finished entry goes to standard output behind its prompt, so that
-      // it holds a transcript of the dialogue.
-      for (unsigned char ch : line_) {
-        const std::uint8_t byte[1] = {ch};
-        platform_.dos.write(1, byte);
-      }
+    if (screen_.output_is_console()) return to_end();
+    // Standard output receives the whole line behind its prompt, as the
+    // transcript of the entry; the screen, where the keyboard's echo went,
+    // keeps its cursor where Enter found it.
+    for (const char ch : line_) {
+      const auto byte = static_cast<std::uint8_t>(ch);
+      platform_.dos.write(1, std::span(&byte, 1));
     }
   }
 
   platform::Platform platform_;
   Screen& screen_;
-  bool from_keyboard_;
-  bool echo_;
+  const bool from_keyboard_;
+  const bool echo_;
+  const bool enhanced_;
+  const bool monochrome_;
+  LineView view_;
   Text line_;
+  std::string pending_;
   std::size_t cursor_ = 0;
   bool insert_ = false;
-  int start_row_;
-  int start_column_;
 };
 
 LineEditor::LineEditor(platform::Platform platform, Screen& screen)

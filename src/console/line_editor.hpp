@@ -9,6 +9,8 @@
 namespace vornel {
 
 inline constexpr std::size_t kMaxLine = 255;
+// Typed characters wait, at most this many, to go into the line together.
+inline constexpr std::size_t kMaxPending = 16;
 
 // Takes one line from the operator, echoed and edited in place from where
 // the cursor stands, or from redirected standard input.

@@ -1,120 +1,357 @@
 #include "platform/host/host_keyboard.hpp"
 
-#include <string>
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <vector>
 
 namespace vornel::platform::host {
 
 namespace {
 
-// How long the rest of a key sequence may take after its Esc.
-constexpr int kSequenceWaitMs = 50;
-
-constexpr KeyWord extended(std::uint8_t scan) {
-  return static_cast<KeyWord>(scan << 8);
+constexpr KeyWord word(std::uint8_t scan, std::uint8_t ch) {
+  return static_cast<KeyWord>(scan << 8 | ch);
 }
 
-// The scan codes of the keys that a CSI sequence ends in.
-std::optional<KeyWord> csi_key(char final_byte, int number) {
+constexpr KeyWord kEsc = word(0x01, 0x1B);
+
+// Scan codes of the US layout for the printable ASCII characters: each key's
+// characters, unshifted and shifted, from the key's scan code on.
+constexpr std::array<std::uint8_t, 128> make_scan_codes() {
+  std::array<std::uint8_t, 128> scans{};
+  const auto keys = [&scans](std::string_view chars, std::uint8_t first) {
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      scans[static_cast<unsigned char>(chars[i])] = static_cast<std::uint8_t>(first + i);
+    }
+  };
+  keys("1234567890-=", 0x02);
+  keys("!@#$%^&*()_+", 0x02);
+  keys("qwertyuiop[]", 0x10);
+  keys("QWERTYUIOP{}", 0x10);
+  keys("asdfghjkl;'`", 0x1E);
+  keys("ASDFGHJKL:\"~", 0x1E);
+  keys("\\zxcvbnm,./", 0x2B);
+  keys("|ZXCVBNM<>?", 0x2B);
+  keys(" ", 0x39);
+  return scans;
+}
+
+constexpr std::array<std::uint8_t, 128> kScanCodes = make_scan_codes();
+
+// The key word of a byte below 80h as the terminal sends it.
+KeyWord ascii_key(std::uint8_t ch) {
+  switch (ch) {
+    case 0x00:
+      return word(0x03, 0x00);  // Ctrl-2 (Ctrl-@)
+    case 0x08:
+    case 0x7F:
+      return word(0x0E, 0x08);  // Backspace
+    case 0x09:
+      return word(0x0F, 0x09);
+    case 0x0A:
+      return word(0x1C, 0x0A);  // Ctrl-Enter
+    case 0x0D:
+      return word(0x1C, 0x0D);
+    case 0x1B:
+      return kEsc;
+    case 0x1C:
+      return word(0x2B, 0x1C);
+    case 0x1D:
+      return word(0x1B, 0x1D);
+    case 0x1E:
+      return word(0x07, 0x1E);
+    case 0x1F:
+      return word(0x0C, 0x1F);
+    default:
+      // Ctrl with a letter gives the letter key's scan code.
+      return word(kScanCodes[ch < 0x20 ? ch + 0x60 : ch], ch);
+  }
+}
+
+// Esc followed by a byte: that key with Alt held, where the PC keyboard has
+// such a key.
+std::optional<KeyWord> alt_key(std::uint8_t ch) {
+  switch (ch) {
+    case 0x08:
+    case 0x7F:
+      return word(0x0E, 0x00);
+    case 0x09:
+      return word(0xA5, 0x00);
+    case 0x0D:
+      return word(0x1C, 0x00);
+    case ' ':
+      return word(0x39, ' ');
+    default:
+      break;
+  }
+  if (ch >= 0x80 || kScanCodes[ch] == 0) return std::nullopt;
+  const std::uint8_t scan = kScanCodes[ch];
+  // The top row: Alt-1 to Alt-= have scan codes of their own.
+  if (scan <= 0x0D) return word(static_cast<std::uint8_t>(scan - 0x02 + 0x78), 0x00);
+  return word(scan, 0x00);
+}
+
+// Held modifiers, as the xterm parameter (1 + bits) gives them.
+struct Modifiers {
+  bool shift = false;
+  bool alt = false;
+  bool ctrl = false;
+};
+
+Modifiers modifiers_of(int parameter) {
+  const int bits = parameter > 1 ? parameter - 1 : 0;
+  return {(bits & 1) != 0, (bits & (2 | 8)) != 0, (bits & 4) != 0};
+}
+
+// The cursor keys and their scan codes: plain (and with Shift), with Ctrl,
+// with Alt.
+enum class CursorKey { up, down, right, left, home, end, ins, del, page_up, page_down };
+
+constexpr std::uint8_t kCursorScans[][3] = {
+    {0x48, 0x8D, 0x98}, {0x50, 0x91, 0xA0}, {0x4D, 0x74, 0x9D}, {0x4B, 0x73, 0x9B},
+    {0x47, 0x77, 0x97}, {0x4F, 0x75, 0x9F}, {0x52, 0x92, 0xA2}, {0x53, 0x93, 0xA3},
+    {0x49, 0x84, 0x99}, {0x51, 0x76, 0xA1},
+};
+
+KeyWord cursor_key(CursorKey key, Modifiers held) {
+  const auto& scans = kCursorScans[static_cast<int>(key)];
+  return word(held.alt ? scans[2] : held.ctrl ? scans[1] : scans[0], 0x00);
+}
+
+// F1 to F12, plain and with Shift, Ctrl or Alt (the first of these held).
+KeyWord function_key(int n, Modifiers held) {
+  constexpr std::uint8_t kBeforeF1[] = {0x3A, 0x53, 0x5D, 0x67};   // F1 to F10 follow
+  constexpr std::uint8_t kBeforeF11[] = {0x84, 0x86, 0x88, 0x8A};  // F11 and F12 follow
+  const int form = held.alt ? 3 : held.ctrl ? 2 : held.shift ? 1 : 0;
+  const int scan = n <= 10 ? kBeforeF1[form] + n : kBeforeF11[form] + n - 10;
+  return word(static_cast<std::uint8_t>(scan), 0x00);
+}
+
+// The keys of the `~` sequences by their number.
+std::optional<KeyWord> numbered_key(int number, Modifiers held) {
+  switch (number) {
+    case 1:
+    case 7:
+      return cursor_key(CursorKey::home, held);
+    case 2:
+      return cursor_key(CursorKey::ins, held);
+    case 3:
+      return cursor_key(CursorKey::del, held);
+    case 4:
+    case 8:
+      return cursor_key(CursorKey::end, held);
+    case 5:
+      return cursor_key(CursorKey::page_up, held);
+    case 6:
+      return cursor_key(CursorKey::page_down, held);
+    default:
+      break;
+  }
+  if (number >= 11 && number <= 15) return function_key(number - 10, held);
+  if (number >= 17 && number <= 21) return function_key(number - 11, held);
+  if (number == 23 || number == 24) return function_key(number - 12, held);
+  return std::nullopt;
+}
+
+// The keys that a CSI or SS3 sequence names with its final letter.
+std::optional<KeyWord> lettered_key(char final_byte, Modifiers held) {
   switch (final_byte) {
     case 'A':
-      return extended(0x48);  // Up
+      return cursor_key(CursorKey::up, held);
     case 'B':
-      return extended(0x50);  // Down
+      return cursor_key(CursorKey::down, held);
     case 'C':
-      return extended(0x4D);  // Right
+      return cursor_key(CursorKey::right, held);
     case 'D':
-      return extended(0x4B);  // Left
+      return cursor_key(CursorKey::left, held);
     case 'H':
-      return extended(0x47);  // Home
+      return cursor_key(CursorKey::home, held);
     case 'F':
-      return extended(0x4F);  // End
-    case '~':
-      switch (number) {
-        case 1:
-        case 7:
-          return extended(0x47);
-        case 2:
-          return extended(0x52);
-        case 3:
-          return extended(0x53);
-        case 4:
-        case 8:
-          return extended(0x4F);
-        case 5:
-          return extended(0x49);
-        case 6:
-          return extended(0x51);
-        default:
-          return std::nullopt;
-      }
+      return cursor_key(CursorKey::end, held);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return function_key(final_byte - 'P' + 1, held);
+    case 'Z':
+      return word(0x0F, 0x00);  // Shift-Tab
     default:
       return std::nullopt;
   }
 }
 
-// Scan codes of the plain keys, for the key word of a typed character.
-KeyWord character_key(std::uint8_t ch) {
-  switch (ch) {
-    case 0x0D:
-      return 0x1C0D;
-    case 0x08:
-      return 0x0E08;
-    case 0x09:
-      return 0x0F09;
-    case 0x1B:
-      return 0x011B;
-    default:
-      return ch;
-  }
+// The arrows of rxvt with Shift (CSI) or Ctrl (SS3): a to d.
+std::optional<KeyWord> rxvt_arrow(char final_byte, Modifiers held) {
+  if (final_byte < 'a' || final_byte > 'd') return std::nullopt;
+  return lettered_key(static_cast<char>(final_byte - 'a' + 'A'), held);
 }
 
-}  // namespace
+// The parameters of a sequence, numbers separated by ';'.
+struct Sequence {
+  std::vector<int> parameters;
+  char final_byte = 0;
+  bool private_form = false;  // markers, sub-parameters or intermediates: no key
+};
 
-HostKeyboard::HostKeyboard(TerminalSession& terminal, HostVideo& video)
-    : terminal_(terminal), video_(video) {}
+int parameter(const Sequence& s, std::size_t i, int absent) {
+  return i < s.parameters.size() ? s.parameters[i] : absent;
+}
 
-std::optional<KeyWord> HostKeyboard::decode_escape() {
-  const int next = terminal_.read_byte(kSequenceWaitMs);
-  if (next < 0) return character_key(0x1B);
-  if (next != '[' && next != 'O') return std::nullopt;
-  int number = 0;
-  for (;;) {
-    const int b = terminal_.read_byte(kSequenceWaitMs);
+// Reads the parameters and final byte of a sequence whose first byte after
+// the introducer is `b`; none when it breaks off.
+std::optional<Sequence> read_sequence(TerminalBytes& bytes, int b) {
+  Sequence s;
+  s.parameters.push_back(0);
+  for (;; b = bytes.next(kSequenceWaitMs)) {
     if (b < 0) return std::nullopt;
     if (b >= '0' && b <= '9') {
-      number = number * 10 + (b - '0');
+      int& value = s.parameters.back();
+      value = std::min(value * 10 + (b - '0'), 9999);
     } else if (b == ';') {
-      number = 0;
+      s.parameters.push_back(0);
+    } else if (b >= 0x20 && b <= 0x3F) {
+      s.private_form = true;
     } else if (b >= 0x40 && b <= 0x7E) {
-      return csi_key(static_cast<char>(b), number);
+      s.final_byte = static_cast<char>(b);
+      return s;
+    } else {
+      // Not part of a sequence: it is read again as a key of its own.
+      bytes.put_back(static_cast<std::uint8_t>(b));
+      return std::nullopt;
     }
   }
 }
 
-std::optional<KeyWord> HostKeyboard::decode(int timeout_ms) {
-  const int b = terminal_.read_byte(timeout_ms);
+std::optional<KeyWord> csi_key(TerminalBytes& bytes) {
+  const int first = bytes.next(kSequenceWaitMs);
+  if (first < 0) return alt_key('[');
+  if (first == '[') {
+    // The Linux console's F1 to F5: CSI [ A to E.
+    const int letter = bytes.next(kSequenceWaitMs);
+    if (letter < 'A' || letter > 'E') return std::nullopt;
+    return function_key(letter - 'A' + 1, {});
+  }
+  const std::optional<Sequence> s = read_sequence(bytes, first);
+  if (!s || s->private_form) return std::nullopt;
+  switch (s->final_byte) {
+    case '~':
+      return numbered_key(parameter(*s, 0, 0), modifiers_of(parameter(*s, 1, 1)));
+    case '^':
+      return numbered_key(parameter(*s, 0, 0), {.ctrl = true});
+    case '$':
+      return numbered_key(parameter(*s, 0, 0), {.shift = true});
+    case '@':
+      return numbered_key(parameter(*s, 0, 0), {.shift = true, .ctrl = true});
+    default:
+      break;
+  }
+  if (auto key = rxvt_arrow(s->final_byte, {.shift = true})) return key;
+  // CSI 1 ; m A, or the older CSI m A.
+  const int modifier = s->parameters.size() > 1 ? parameter(*s, 1, 1) : parameter(*s, 0, 1);
+  return lettered_key(s->final_byte, modifiers_of(modifier));
+}
+
+std::optional<KeyWord> ss3_key(TerminalBytes& bytes) {
+  const int first = bytes.next(kSequenceWaitMs);
+  if (first < 0) return alt_key('O');
+  const std::optional<Sequence> s = read_sequence(bytes, first);
+  if (!s || s->private_form) return std::nullopt;
+  if (auto key = rxvt_arrow(s->final_byte, {.ctrl = true})) return key;
+  return lettered_key(s->final_byte, modifiers_of(parameter(*s, 0, 1)));
+}
+
+std::optional<KeyWord> escape_key(TerminalBytes& bytes) {
+  const int next = bytes.next(kSequenceWaitMs);
+  if (next < 0) return kEsc;
+  if (next == '[') return csi_key(bytes);
+  if (next == 'O') return ss3_key(bytes);
+  if (auto key = alt_key(static_cast<std::uint8_t>(next))) return key;
+  // Esc, then a key of its own (another Esc, or a control character).
+  bytes.put_back(static_cast<std::uint8_t>(next));
+  return kEsc;
+}
+
+// Code-page 437 from 80h to FFh: the Unicode characters of its glyphs.
+constexpr char16_t kUpperGlyphs[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// A UTF-8 character from its lead byte on: its code-page 437 byte as typed
+// on the keypad with Alt (scan code 00h), or none.
+std::optional<KeyWord> utf8_key(TerminalBytes& bytes, std::uint8_t lead) {
+  int more = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : 0;
+  if (more == 0) return std::nullopt;  // a stray byte, or a character beyond the table
+  char32_t code = lead & (more == 1 ? 0x1F : 0x0F);
+  for (; more > 0; --more) {
+    const int b = bytes.next(kSequenceWaitMs);
+    if (b < 0) return std::nullopt;
+    if ((b & 0xC0) != 0x80) {
+      bytes.put_back(static_cast<std::uint8_t>(b));
+      return std::nullopt;
+    }
+    code = code << 6 | (b & 0x3F);
+  }
+  const auto* glyph = std::find(std::begin(kUpperGlyphs), std::end(kUpperGlyphs), code);
+  if (glyph == std::end(kUpperGlyphs)) return std::nullopt;
+  return word(0x00, static_cast<std::uint8_t>(0x80 + (glyph - std::begin(kUpperGlyphs))));
+}
+
+}  // namespace
+
+int TerminalBytes::next(int timeout_ms) {
+  if (held_) {
+    const std::uint8_t b = *held_;
+    held_.reset();
+    return b;
+  }
+  return read_(timeout_ms);
+}
+
+std::optional<KeyWord> decode_key(TerminalBytes& bytes, int timeout_ms) {
+  const int b = bytes.next(timeout_ms);
   if (b < 0) return std::nullopt;
-  if (b == 0x1B) return decode_escape();
-  if (b == 0x7F) return character_key(0x08);
-  return character_key(static_cast<std::uint8_t>(b));
+  if (b == 0x1B) return escape_key(bytes);
+  if (b >= 0x80) return utf8_key(bytes, static_cast<std::uint8_t>(b));
+  return ascii_key(static_cast<std::uint8_t>(b));
+}
+
+HostKeyboard::HostKeyboard(TerminalSession& terminal, HostVideo& video)
+    : terminal_(terminal),
+      video_(video),
+      bytes_([&terminal](int timeout_ms) { return terminal.read_byte(timeout_ms); }) {}
+
+// The terminal is opened at the first key asked for.
+bool HostKeyboard::terminal_open() {
+  return terminal_.is_open() || terminal_.open();
 }
 
 std::optional<KeyWord> HostKeyboard::key_waiting(bool) {
-  if (waiting_.empty()) {
-    if (!terminal_.is_open() && !terminal_.open()) return std::nullopt;
-    video_.present();
-    if (auto key = decode(0)) waiting_.push_back(*key);
+  if (waiting_.empty() && terminal_open()) {
+    if (auto key = decode_key(bytes_, 0)) waiting_.push_back(*key);
   }
   if (waiting_.empty()) return std::nullopt;
   return waiting_.front();
 }
 
 KeyWord HostKeyboard::read_key(bool) {
-  if (!terminal_.is_open() && !terminal_.open()) return 0x0000;
-  video_.present();
+  if (waiting_.empty()) {
+    if (!terminal_open()) return 0x0000;
+    // The program waits: what it wrote is shown first.
+    video_.present();
+  }
   while (waiting_.empty()) {
-    if (auto key = decode(-1)) waiting_.push_back(*key);
     if (terminal_.hung_up()) return 0x0000;  // taken as Ctrl-Break
+    if (auto key = decode_key(bytes_, -1)) waiting_.push_back(*key);
   }
   const KeyWord key = waiting_.front();
   waiting_.pop_front();
@@ -123,6 +360,7 @@ KeyWord HostKeyboard::read_key(bool) {
 
 void HostKeyboard::discard_type_ahead() {
   waiting_.clear();
+  bytes_.clear();
   while (terminal_.is_open() && terminal_.read_byte(0) >= 0) {
   }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <optional>
 
 #include "platform/host/host_video.hpp"
 #include "platform/host/terminal_session.hpp"
@@ -8,8 +10,46 @@
 
 namespace vornel::platform::host {
 
-// The keyboard BIOS over the controlling terminal: the terminal's bytes and
-// key sequences turned into PC key words. Keys typed before a call are kept.
+// The terminal's input bytes as the key decoder reads them. A byte read
+// ahead of the key it belongs to can be put back, to be read again first.
+class TerminalBytes {
+ public:
+  // Gives one byte, waiting at most timeout_ms (negative: for ever); -1 when
+  // none came.
+  using Reader = std::function<int(int timeout_ms)>;
+
+  explicit TerminalBytes(Reader read) : read_(std::move(read)) {}
+
+  int next(int timeout_ms);
+  void put_back(std::uint8_t byte) { held_ = byte; }
+  void clear() { held_.reset(); }
+
+ private:
+  Reader read_;
+  std::optional<std::uint8_t> held_;
+};
+
+// How long the rest of a key sequence (or of a UTF-8 character) may take
+// after its first byte; an Esc with nothing behind it for so long is the Esc
+// key itself.
+inline constexpr int kSequenceWaitMs = 50;
+
+// Reads one key from the terminal's bytes, the first one waited for at most
+// timeout_ms: the PC key word of the key, or none when nothing came or the
+// bytes make no key of the PC keyboard.
+//
+// Plain characters carry the scan code of their key on the US layout;
+// Backspace (7Fh or 08h) is 0E08h, Enter 1C0Dh. The xterm and VT key
+// sequences (CSI and SS3, with their modifier parameter for Shift, Alt and
+// Ctrl) give the extended keys of the enhanced keyboard: character 00h and
+// the scan code. Esc followed by a character is that key with Alt. A UTF-8
+// character is its code-page 437 byte from 80h to FFh (character code with
+// scan code 00h, as typed on the keypad with Alt); other characters make no
+// key, so no glyph of the lower code page can stand for a control key.
+std::optional<KeyWord> decode_key(TerminalBytes& bytes, int timeout_ms);
+
+// The keyboard BIOS over the controlling terminal. Keys typed before a call
+// are kept.
 class HostKeyboard : public Keyboard {
  public:
   HostKeyboard(TerminalSession& terminal, HostVideo& video);
@@ -23,13 +63,11 @@ class HostKeyboard : public Keyboard {
   void discard_type_ahead();
 
  private:
-  // Reads one key from the terminal, waiting at most timeout_ms; none when
-  // nothing came or the bytes made no key.
-  std::optional<KeyWord> decode(int timeout_ms);
-  std::optional<KeyWord> decode_escape();
+  bool terminal_open();
 
   TerminalSession& terminal_;
   HostVideo& video_;
+  TerminalBytes bytes_;
   std::deque<KeyWord> waiting_;
 };
 

@@ -8,6 +8,7 @@ std::optional<KeyWord> SimKeyboard::key_waiting(bool) {
 }
 
 KeyWord SimKeyboard::read_key(bool) {
+  if (on_read_) on_read_();
   // A script that runs out acts as Ctrl-Break, so no test can hang.
   if (keys_.empty()) return 0x0000;
   const KeyWord key = keys_.front();

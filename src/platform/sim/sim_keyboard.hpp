@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string_view>
 
 #include "platform/keyboard.hpp"
@@ -16,8 +17,8 @@ class SimKeyboard : public Keyboard {
 
   std::optional<KeyWord> key_waiting(bool enhanced) override;
   KeyWord read_key(bool enhanced) override;
-  std::uint8_t model_byte() override { return 0xFC; }
-  std::uint8_t keyboard_flags() override { return 0x10; }
+  std::uint8_t model_byte() override { return model_byte_; }
+  std::uint8_t keyboard_flags() override { return keyboard_flags_; }
 
   void set_typing(Typing t) { typing_ = t; }
   void press(KeyWord key) { keys_.push_back(key); }
@@ -25,10 +26,20 @@ class SimKeyboard : public Keyboard {
   void type(std::string_view text);
   void discard() { keys_.clear(); }
   std::size_t left() const { return keys_.size(); }
+  // The machine's model byte and keyboard flags (enhanced keyboard: FCh, 10h).
+  void set_machine(std::uint8_t model_byte, std::uint8_t keyboard_flags) {
+    model_byte_ = model_byte;
+    keyboard_flags_ = keyboard_flags;
+  }
+  // Called each time the program waits for a key, before it is taken.
+  void on_read(std::function<void()> hook) { on_read_ = std::move(hook); }
 
  private:
   Typing typing_ = Typing::by_hand;
   std::deque<KeyWord> keys_;
+  std::uint8_t model_byte_ = 0xFC;
+  std::uint8_t keyboard_flags_ = 0x10;
+  std::function<void()> on_read_;
 };
 
 }  // namespace vornel::platform::sim
