@@ -22,6 +22,7 @@ struct RunResult {
   int signal = 0;          // the ending signal when not exited
   std::string out;         // standard output, byte for byte
   std::string err;         // standard error
+  long max_rss_kb = 0;     // the most memory the program held
 };
 
 // One line that says how a run ended, for failure messages.
