@@ -61,8 +61,18 @@ struct ExtendedParts {
   int exponent;
 };
 
+// The layout that parts_of reads, checked on 1: mantissa 8000000000000000h,
+// then sign and exponent 3FFFh.
+struct ExtendedLayout {
+  std::uint64_t mantissa;
+  std::uint16_t sign_and_exponent;
+  unsigned char padding[sizeof(Extended) - 10];
+};
+static_assert(std::bit_cast<ExtendedLayout>(Extended{1}).mantissa == 0x8000'0000'0000'0000 &&
+                  std::bit_cast<ExtendedLayout>(Extended{1}).sign_and_exponent == 0x3FFF,
+              "extended values are held as a 64-bit mantissa, then sign and exponent");
+
 ExtendedParts parts_of(Extended value) {
-  static_assert(sizeof(Extended) >= 10);
   std::uint64_t mantissa;
   std::uint16_t sign_and_exponent;
   std::memcpy(&mantissa, &value, sizeof mantissa);
@@ -83,7 +93,7 @@ SixteenDigits sixteen_digits(double magnitude) {
   // Choosing the power from the binary exponent alone puts the scaled value
   // in 0.1 to 2; the values from just under 1 up take one more factor 0.1.
   int exponent = decimal_exponent_of_power_of_two(binary_exponent(magnitude));
-  Extended scaled = magnitude * kPowersOfTen[-exponent - kLowestPower];
+  const Extended scaled = magnitude * kPowersOfTen[-exponent - kLowestPower];
   ExtendedParts parts = parts_of(scaled);
   if (reaches_carry(parts)) {
     parts = parts_of(scaled * 0.1L);
