@@ -66,18 +66,22 @@ void Screen::touch() {
 }
 
 void Screen::hide_cursor() {
+  if (cursor_hidden_) return;
   platform_.video.set_cursor_shape(platform::kHiddenCursor);
+  cursor_hidden_ = true;
 }
 
 void Screen::show_cursor(platform::CursorShape shape) {
   sync_hardware_cursor();
   platform_.video.set_cursor_shape(shape);
+  cursor_hidden_ = false;
 }
 
 void Screen::give_back_cursor() {
   if (!screen_used_) return;
   sync_hardware_cursor();
   platform_.video.set_cursor_shape(saved_shape_);
+  cursor_hidden_ = false;
 }
 
 void Screen::fit(std::size_t length) {
@@ -88,10 +92,37 @@ void Screen::fit(std::size_t length) {
 
 void Screen::show_text(std::string_view text, Ending ending) {
   fit(text.size());
-  if (output_is_console_ && !text.empty()) touch();
-  for (unsigned char ch : text) write_char(ch);
-  if (output_is_console_ && !text.empty()) sync_hardware_cursor();
+  if (!output_is_console_) {
+    for (unsigned char ch : text) write_redirected(ch);
+  } else if (!text.empty()) {
+    touch();
+    if (fits_plainly(text)) {
+      copy_to_row(text);
+    } else {
+      for (unsigned char ch : text) put_char(ch);
+    }
+    sync_hardware_cursor();
+  }
   if (ending == Ending::line_end) line_end();
+}
+
+// A text that fits in the rest of the row and holds no control code.
+bool Screen::fits_plainly(std::string_view text) const {
+  if (column_ - 1 + static_cast<long>(text.size()) > width_) return false;
+  for (unsigned char ch : text) {
+    if (ch < 0x20) return false;
+  }
+  return true;
+}
+
+// Copies a plain text into the cell memory in one pass at the cursor.
+void Screen::copy_to_row(std::string_view text) {
+  auto cells = platform_.video.cells().subspan(
+      static_cast<std::size_t>((row_ - 1) * width_ + (column_ - 1)), text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    cells[i] = platform::make_cell(static_cast<unsigned char>(text[i]), attribute_);
+  }
+  column_ += static_cast<int>(text.size());
 }
 
 void Screen::show_number(float value, Ending ending) {
@@ -106,14 +137,6 @@ void Screen::line_end() {
   touch();
   screen_line_end();
   sync_hardware_cursor();
-}
-
-void Screen::write_char(unsigned char ch) {
-  if (output_is_console_) {
-    put_on_screen(ch, false);
-  } else {
-    write_redirected(ch);
-  }
 }
 
 void Screen::write_redirected(unsigned char ch) {
@@ -134,9 +157,15 @@ void Screen::put_on_screen(unsigned char ch, bool glyph) {
   touch();
   if (glyph) {
     store(ch);
-    sync_hardware_cursor();
-    return;
+  } else {
+    put_char(ch);
   }
+  sync_hardware_cursor();
+}
+
+// One character by the character rules: the control codes of printed text
+// act, every other code is stored as its glyph.
+void Screen::put_char(unsigned char ch) {
   switch (ch) {
     case 0x07:
       bell();

@@ -58,7 +58,9 @@ class Screen {
  private:
   void touch();
   void fit(std::size_t length);
-  void write_char(unsigned char ch);
+  bool fits_plainly(std::string_view text) const;
+  void copy_to_row(std::string_view text);
+  void put_char(unsigned char ch);
   void write_redirected(unsigned char ch);
   void screen_line_end();
   void store(unsigned char ch);
@@ -85,6 +87,7 @@ class Screen {
   bool scroll_pending_ = false;
   bool mode_switch_pending_ = false;
   bool monochrome_ = false;
+  bool cursor_hidden_ = false;
   platform::CursorShape saved_shape_{};
 };
 
