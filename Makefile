@@ -3,7 +3,7 @@ PREFIX ?= /usr/local
 DEMO := build/demo
 
 # Debian packages that building and testing need.
-TEST_PACKAGES := cmake ninja-build g++ googletest libgtest-dev
+TEST_PACKAGES := cmake ninja-build g++ googletest libgtest-dev libvterm-dev pkg-config
 BENCH_PACKAGES := libbenchmark-dev
 
 .PHONY: build run test test-asan bench install deps clean

@@ -1,0 +1,265 @@
+#include "pty_terminal.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace vornel_pty {
+
+Installation::Installation() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vornel-pty-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary directory");
+  root_ = pattern;
+  work_ = root_ / "work";
+  std::filesystem::create_directories(work_ / "NODES");
+  write("oxvrnl.cfg", "NODES\\\r\nThe Sysop\r\n8\r\n");
+}
+
+Installation::~Installation() {
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
+
+void Installation::write(const std::string& name, std::string_view bytes) const {
+  std::ofstream(work_ / name, std::ios::binary) << bytes;
+}
+
+std::string Installation::read(const std::string& name) const {
+  std::ifstream in(work_ / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string utf8_of(const uint32_t* chars) {
+  const uint32_t c = chars[0] == 0 ? ' ' : chars[0];
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | c >> 6);
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | c >> 12);
+    s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+PtyTerminal::PtyTerminal(int rows, int columns) : rows_(rows), columns_(columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error("no pseudo-terminal");
+  }
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  vt_ = vterm_new(rows, columns);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, &PtyTerminal::on_output, this);
+  screen_ = vterm_obtain_screen(vt_);
+  callbacks_.settermprop = &PtyTerminal::on_termprop;
+  callbacks_.sb_pushline = &PtyTerminal::on_pushline;
+  vterm_screen_set_callbacks(screen_, &callbacks_, this);
+  vterm_screen_reset(screen_, 1);
+}
+
+PtyTerminal::~PtyTerminal() {
+  if (child_ > 0) {
+    ::kill(child_, SIGKILL);
+    ::waitpid(child_, nullptr, 0);
+  }
+  vterm_free(vt_);
+  ::close(master_);
+  ::close(slave_);
+}
+
+// The terminal's answers (the cursor-position report) go back to the program.
+void PtyTerminal::on_output(const char* bytes, std::size_t length, void* self) {
+  const int master = static_cast<PtyTerminal*>(self)->master_;
+  while (length > 0) {
+    const ssize_t n = ::write(master, bytes, length);
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+int PtyTerminal::on_termprop(VTermProp prop, VTermValue* value, void* self) {
+  auto* terminal = static_cast<PtyTerminal*>(self);
+  if (prop == VTERM_PROP_CURSORVISIBLE) terminal->cursor_visible_ = value->boolean;
+  if (prop == VTERM_PROP_CURSORSHAPE) terminal->cursor_shape_ = value->number;
+  return 1;
+}
+
+int PtyTerminal::on_pushline(int columns, const VTermScreenCell* cells, void* self) {
+  std::string text;
+  for (int c = 0; c < columns; ++c) text += utf8_of(cells[c].chars);
+  text.erase(text.find_last_not_of(' ') + 1);
+  static_cast<PtyTerminal*>(self)->scrollback_.push_back(text);
+  return 1;
+}
+
+void PtyTerminal::shell_output(std::string_view bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
+void PtyTerminal::start(const std::filesystem::path& work, Handles handles, std::string_view lang) {
+  const std::string term = "TERM=xterm-256color";
+  const std::string locale = "LANG=" + std::string(lang);
+  const std::string path = "PATH=/usr/bin:/bin";
+  const std::string error_file = (work.parent_path() / "stderr.txt").string();
+  child_ = ::fork();
+  if (child_ < 0) throw std::runtime_error("no child process");
+  if (child_ == 0) {
+    ::setsid();
+    ::ioctl(slave_, TIOCSCTTY, 0);
+    const auto open_or_slave = [this](const std::filesystem::path& file, int flags) {
+      return file.empty() ? slave_ : ::open(file.c_str(), flags, 0644);
+    };
+    ::dup2(open_or_slave(handles.input, O_RDONLY), 0);
+    ::dup2(open_or_slave(handles.output, O_WRONLY | O_CREAT | O_TRUNC), 1);
+    ::dup2(::open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    ::close(master_);
+    ::close(slave_);
+    if (::chdir(work.c_str()) != 0) ::_exit(126);
+    char* argv[] = {const_cast<char*>(VORNEL_BINARY), nullptr};
+    char* envp[] = {const_cast<char*>(term.c_str()), const_cast<char*>(locale.c_str()),
+                    const_cast<char*>(path.c_str()), nullptr};
+    ::execve(VORNEL_BINARY, argv, envp);
+    ::_exit(127);
+  }
+}
+
+void PtyTerminal::type(std::string_view keys) {
+  on_output(keys.data(), keys.size(), this);
+}
+
+void PtyTerminal::send_signal(int signal_number) {
+  if (child_ > 0) ::kill(child_, signal_number);
+}
+
+bool PtyTerminal::pump(std::chrono::milliseconds wait) {
+  pollfd p{master_, POLLIN, 0};
+  if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return false;
+  char buffer[4096];
+  const ssize_t n = ::read(master_, buffer, sizeof buffer);
+  if (n <= 0) {
+    // Nothing more can come (the program's side is closed): wait as asked.
+    ::poll(nullptr, 0, static_cast<int>(wait.count()));
+    return false;
+  }
+  bytes_from_program_ += static_cast<std::size_t>(n);
+  vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+  return true;
+}
+
+bool PtyTerminal::settle(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (!pump(50ms) && done()) return true;
+  }
+  return false;
+}
+
+int PtyTerminal::wait_for_exit(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (child_ > 0) {
+    pump(20ms);
+    int status = 0;
+    if (::waitpid(child_, &status, WNOHANG) == child_) {
+      child_ = -1;
+      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    } else if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, nullptr, 0);
+      child_ = -1;
+      return -1;
+    }
+  }
+  while (pump(50ms)) {
+  }
+  return exit_code_;
+}
+
+VTermScreenCell PtyTerminal::cell(int row, int column) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+  return cell;
+}
+
+std::string PtyTerminal::whole_row(int row) const {
+  std::string text;
+  for (int c = 0; c < columns_; ++c) text += utf8_of(cell(row, c).chars);
+  return text;
+}
+
+std::string PtyTerminal::row_text(int row) const {
+  std::string text = whole_row(row);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string PtyTerminal::screen() const {
+  std::string all;
+  for (int r = 0; r < rows_; ++r) all += std::to_string(r) + ": " + row_text(r) + "\n";
+  return all;
+}
+
+int PtyTerminal::row_of(std::string_view text) const {
+  for (int r = 0; r < rows_; ++r) {
+    if (whole_row(r).find(text) != std::string::npos) return r;
+  }
+  return -1;
+}
+
+namespace {
+
+int colour_number(const VTermColor& colour, bool is_default) {
+  if (is_default) return kDefaultColour;
+  return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -2;
+}
+
+}  // namespace
+
+int PtyTerminal::foreground(int row, int column) const {
+  const VTermScreenCell c = cell(row, column);
+  return colour_number(c.fg, VTERM_COLOR_IS_DEFAULT_FG(&c.fg));
+}
+
+int PtyTerminal::background(int row, int column) const {
+  const VTermScreenCell c = cell(row, column);
+  return colour_number(c.bg, VTERM_COLOR_IS_DEFAULT_BG(&c.bg));
+}
+
+VTermPos PtyTerminal::cursor() const {
+  VTermPos at{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &at);
+  return at;
+}
+
+bool PtyTerminal::pen_is_default() const {
+  VTermState* state = vterm_obtain_state(vt_);
+  VTermValue fg{}, bg{}, blink{};
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &fg);
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &bg);
+  vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &blink);
+  return VTERM_COLOR_IS_DEFAULT_FG(&fg.color) && VTERM_COLOR_IS_DEFAULT_BG(&bg.color) &&
+         !blink.boolean;
+}
+
+termios PtyTerminal::mode() const {
+  termios t{};
+  ::tcgetattr(slave_, &t);
+  return t;
+}
+
+}  // namespace vornel_pty

@@ -1,0 +1,124 @@
+#pragma once
+
+// The built program run in a pseudo-terminal whose screen a terminal
+// emulator library (libvterm) keeps, as a user's terminal would show it.
+
+#include <sys/types.h>
+#include <termios.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vornel_pty {
+
+using namespace std::chrono_literals;
+
+// Colour numbers of the terminal's 16-colour palette, as libvterm gives them.
+inline constexpr int kDefaultColour = -1;
+inline constexpr int kBlack = 0;
+inline constexpr int kBrightRed = 9;
+inline constexpr int kBrightYellow = 11;
+inline constexpr int kBrightBlue = 12;
+inline constexpr int kBrightCyan = 14;
+
+// A directory for one run, removed at the end: the working directory holds
+// the configuration file and the page directory NODES.
+class Installation {
+ public:
+  Installation();
+  ~Installation();
+  Installation(const Installation&) = delete;
+  Installation& operator=(const Installation&) = delete;
+
+  const std::filesystem::path& work() const { return work_; }
+  const std::filesystem::path& root() const { return root_; }
+  void write(const std::string& name, std::string_view bytes) const;
+  std::string read(const std::string& name) const;
+
+ private:
+  std::filesystem::path root_;
+  std::filesystem::path work_;
+};
+
+// Where the program's standard input and output go.
+struct Handles {
+  std::filesystem::path input;   // empty: the terminal
+  std::filesystem::path output;  // empty: the terminal
+};
+
+class PtyTerminal {
+ public:
+  PtyTerminal(int rows, int columns);
+  ~PtyTerminal();
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  // Text that the terminal showed before the program, as a shell's output.
+  void shell_output(std::string_view bytes);
+  // Starts the program in the working directory with the given locale; the
+  // pseudo-terminal is its controlling terminal.
+  void start(const std::filesystem::path& work, Handles handles = {},
+             std::string_view lang = "C.UTF-8");
+  void type(std::string_view keys);
+  void send_signal(int signal_number);
+
+  // Reads the program's output until `done` holds and nothing more came for
+  // a short while; false when that took longer than `limit`.
+  bool settle(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s);
+  // Waits for the program's end (and reads its last output); kills it after
+  // `limit`. The exit status, or 128 + the signal that ended it, or -1.
+  int wait_for_exit(std::chrono::milliseconds limit = 10s);
+
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+  // A row's characters as UTF-8, trailing blanks removed.
+  std::string row_text(int row) const;
+  // All rows, numbered, for failure messages.
+  std::string screen() const;
+  // The first row whose text holds `text`, or -1.
+  int row_of(std::string_view text) const;
+  int foreground(int row, int column) const;
+  int background(int row, int column) const;
+  VTermPos cursor() const;
+  bool cursor_visible() const { return cursor_visible_; }
+  int cursor_shape() const { return cursor_shape_; }
+  // The pen that the next character would be written with is the default one.
+  bool pen_is_default() const;
+  // The rows pushed off the top into the scrollback, oldest first.
+  const std::vector<std::string>& scrollback() const { return scrollback_; }
+  std::size_t bytes_from_program() const { return bytes_from_program_; }
+  // The mode of the terminal as the program's side sees it.
+  termios mode() const;
+
+ private:
+  static int on_termprop(VTermProp prop, VTermValue* value, void* self);
+  static int on_pushline(int columns, const VTermScreenCell* cells, void* self);
+  static void on_output(const char* bytes, std::size_t length, void* self);
+  bool pump(std::chrono::milliseconds wait);
+  VTermScreenCell cell(int row, int column) const;
+  std::string whole_row(int row) const;
+
+  int rows_;
+  int columns_;
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t child_ = -1;
+  int exit_code_ = -1;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermScreenCallbacks callbacks_{};
+  bool cursor_visible_ = true;
+  int cursor_shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
+  std::vector<std::string> scrollback_;
+  std::size_t bytes_from_program_ = 0;
+};
+
+// A cell's text as UTF-8.
+std::string utf8_of(const uint32_t* chars);
+
+}  // namespace vornel_pty

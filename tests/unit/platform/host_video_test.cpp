@@ -1,0 +1,220 @@
+#include "platform/host/host_video.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <optional>
+#include <set>
+#include <string>
+
+#include "console/screen.hpp"
+#include "platform/host/cp437.hpp"
+#include "platform/sim/sim_platform.hpp"
+
+namespace vornel::platform::host {
+namespace {
+
+TEST(Cp437, EveryCodeHasAGlyphOfItsOwnAndNoneIsAControlCharacter) {
+  std::set<std::string_view> seen;
+  for (int ch = 1; ch < 256; ++ch) {
+    const std::string_view glyph = cp437_utf8(static_cast<std::uint8_t>(ch));
+    ASSERT_FALSE(glyph.empty()) << ch;
+    const auto lead = static_cast<unsigned char>(glyph[0]);
+    const std::size_t size = lead < 0x80 ? 1 : lead >= 0xE0 ? 3 : 2;
+    EXPECT_EQ(glyph.size(), size) << "code " << ch;
+    EXPECT_FALSE(lead < 0x20 || lead == 0x7F) << "code " << ch;
+    // C1 controls (U+0080 to U+009F) are C2 80 to C2 9F in UTF-8.
+    EXPECT_FALSE(lead == 0xC2 && static_cast<unsigned char>(glyph[1]) < 0xA0) << "code " << ch;
+    EXPECT_TRUE(seen.insert(glyph).second) << "code " << ch << " repeats a glyph";
+    const char ascii = cp437_ascii(static_cast<std::uint8_t>(ch));
+    EXPECT_TRUE(ascii >= 0x20 && ascii < 0x7F) << "code " << ch;
+  }
+  EXPECT_EQ(cp437_utf8(0x00), " ");
+  EXPECT_EQ(cp437_utf8(0x01), "\u263A");
+  EXPECT_EQ(cp437_utf8(0x7F), "\u2302");
+  EXPECT_EQ(cp437_utf8(0x82), "\u00E9");
+  EXPECT_EQ(cp437_utf8(0xB0), "\u2591");
+  EXPECT_EQ(cp437_utf8(0xC9), "\u2554");
+  EXPECT_EQ(cp437_utf8(0xE0), "\u03B1");
+  EXPECT_EQ(cp437_utf8(0xFE), "\u25A0");
+  EXPECT_EQ(cp437_ascii(0x82), 'e');
+  EXPECT_EQ(cp437_ascii(0xC4), '-');
+}
+
+// A monitor over one end of a socket pair; the test is the terminal at the
+// other end, and answers the cursor-position report before it is asked.
+class Monitor {
+ public:
+  Monitor(int rows, int columns, std::optional<std::string> report) {
+    ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_);
+    ::fcntl(fds_[1], F_SETFL, O_NONBLOCK);
+    if (report) {
+      const std::string answer = "\x1b[" + *report + "R";
+      (void)!::write(fds_[1], answer.data(), answer.size());
+    }
+    session_.emplace(fds_[0], std::pair{rows, columns});
+    video_.emplace(*session_);
+  }
+  ~Monitor() {
+    video_.reset();
+    session_.reset();
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+
+  HostVideo& video() { return *video_; }
+  // What the terminal got since the last call.
+  std::string received() {
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds_[1], buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+    return bytes;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+  std::optional<TerminalSession> session_;
+  std::optional<HostVideo> video_;
+};
+
+struct Start {
+  int rows;
+  int columns;
+  std::optional<std::string> report;
+  VideoMode mode;
+  int screen_rows;
+  CursorPosition cursor;
+};
+
+void PrintTo(const Start& s, std::ostream* os) {
+  *os << s.columns << "x" << s.rows << " report " << s.report.value_or("none");
+}
+
+class MonitorStart : public ::testing::TestWithParam<Start> {};
+
+// The adapter's mode follows the terminal's size, and the screen's cursor
+// is where the terminal's stood, the window showing the screen's bottom.
+TEST_P(MonitorStart, TakesTheModeAndCursorFromTheTerminal) {
+  const Start& s = GetParam();
+  Monitor monitor(s.rows, s.columns, s.report);
+  EXPECT_EQ(monitor.video().mode().mode, s.mode.mode);
+  EXPECT_EQ(monitor.video().mode().columns, s.mode.columns);
+  EXPECT_EQ(monitor.video().rows(), s.screen_rows);
+  EXPECT_EQ(monitor.video().cursor().row, s.cursor.row);
+  EXPECT_EQ(monitor.video().cursor().column, s.cursor.column);
+  EXPECT_EQ(monitor.received(), "\x1b[6n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MonitorStart,
+                         ::testing::Values(Start{24, 80, "4;1", {3, 80}, 25, {4, 0}},
+                                           Start{24, 80, "24;7", {3, 80}, 25, {24, 6}},
+                                           Start{25, 80, "25;1", {3, 80}, 25, {24, 0}},
+                                           Start{30, 100, "2;1", {3, 80}, 25, {0, 0}},
+                                           Start{30, 100, "30;1", {3, 80}, 25, {24, 0}},
+                                           Start{44, 120, "10;1", {3, 80}, 43, {8, 0}},
+                                           Start{50, 132, "10;100", {3, 80}, 50, {9, 79}},
+                                           Start{20, 60, "20;1", {1, 40}, 25, {24, 0}},
+                                           Start{24, 80, std::nullopt, {3, 80}, 25, {24, 0}}));
+
+struct Colours {
+  std::uint8_t attribute;
+  std::string sgr;
+};
+
+void PrintTo(const Colours& c, std::ostream* os) {
+  *os << "attribute " << int{c.attribute};
+}
+
+class MonitorColours : public ::testing::TestWithParam<Colours> {};
+
+// The PC palette (blue, green, red in the low bits; the high bit of the
+// foreground bright) in SGR's order (red, green, blue), blink as SGR 5.
+TEST_P(MonitorColours, DrawACellWithItsAttributeAsSgr) {
+  Monitor monitor(25, 80, "1;1");
+  monitor.video().cells()[0] = make_cell('A', GetParam().attribute);
+  monitor.video().present();
+  const std::string drawn = "\x1b[6n\x1b[" + GetParam().sgr + "mA";
+  EXPECT_EQ(monitor.received().substr(0, drawn.size()), drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Palette, MonitorColours,
+                         ::testing::Values(Colours{0x07, "0;37;40"}, Colours{0x1E, "0;93;44"},
+                                           Colours{0x06, "0;33;40"}, Colours{0x4F, "0;97;41"},
+                                           Colours{0x70, "0;30;47"}, Colours{0x8B, "0;96;40;5"},
+                                           Colours{0x25, "0;35;42"}, Colours{0x39, "0;94;46"}));
+
+// A console writer over the monitor, as the line editor uses it.
+struct TypingScreen {
+  explicit TypingScreen(HostVideo& video) : screen({sim.dos, video, sim.keyboard}) {
+    screen.read_screen_state();
+    screen.test_console();
+  }
+  platform::sim::SimPlatform sim{"/", "/"};
+  Screen screen;
+};
+
+TEST(MonitorOutput, ACharacterTypedAtTheEndOfALineCostsOneByte) {
+  Monitor monitor(24, 80, "5;1");
+  TypingScreen typing(monitor.video());
+  const std::optional<int> light_blue[] = {9};
+  typing.screen.set_colour(light_blue);
+  typing.screen.show_text("> ", Ending::none);
+  typing.screen.show_cursor({7, 7});
+  monitor.video().present();
+  EXPECT_EQ(monitor.received(), "\x1b[6n\x1b[0;94;40m>\x1b[K \x1b[3 q");
+  for (char ch : std::string("Hi there")) {
+    typing.screen.put_on_screen(static_cast<unsigned char>(ch), true);
+    typing.screen.show_cursor({7, 7});
+    monitor.video().present();
+    EXPECT_EQ(monitor.received(), std::string(1, ch));
+  }
+  typing.screen.put_on_screen(0xB0, true);
+  typing.screen.show_cursor({7, 7});
+  monitor.video().present();
+  EXPECT_EQ(monitor.received(), "\u2591");
+}
+
+// The other end of a socket pair stands for the terminal's input.
+class SessionInput : public ::testing::Test {
+ protected:
+  SessionInput() {
+    ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_);
+    session_.emplace(fds_[0], std::pair{24, 80});
+  }
+  ~SessionInput() override {
+    session_.reset();
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  void type(std::string_view bytes) { (void)!::write(fds_[1], bytes.data(), bytes.size()); }
+  std::string read_all() {
+    std::string bytes;
+    for (int b; (b = session_->read_byte(0)) >= 0;) bytes += static_cast<char>(b);
+    return bytes;
+  }
+
+  int fds_[2] = {-1, -1};
+  std::optional<TerminalSession> session_;
+};
+
+TEST_F(SessionInput, KeysTypedAroundTheCursorReportAreKept) {
+  type("xy\x1b[A\x1b[12;34Rz");
+  const auto at = session_->cursor_position(1000);
+  ASSERT_TRUE(at.has_value());
+  EXPECT_EQ(at->row, 12);
+  EXPECT_EQ(at->column, 34);
+  EXPECT_EQ(read_all(), "xy\x1b[Az");
+}
+
+TEST_F(SessionInput, AReportThatComesTooLateIsNotTakenForKeys) {
+  EXPECT_FALSE(session_->cursor_position(10).has_value());
+  type("a\x1b[5;1Rb\x1b[1;5R\x1b[D");
+  // Only the first report after the question is the answer; a later one is
+  // a key (Ctrl-F3 on some terminals).
+  EXPECT_EQ(read_all(), "ab\x1b[1;5R\x1b[D");
+}
+
+}  // namespace
+}  // namespace vornel::platform::host
