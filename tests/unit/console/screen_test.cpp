@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/error_of.hpp"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -64,14 +66,7 @@ std::string item(std::size_t length) {
   return text;
 }
 
-int error_of(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const RuntimeError& e) {
-    return e.number;
-  }
-  return 0;
-}
+using testing::error_of;
 
 TEST(Screen, TextItemsFitTheRowOrStartOnTheNext) {
   struct Case {

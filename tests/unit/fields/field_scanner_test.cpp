@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/error_of.hpp"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -89,14 +91,7 @@ TEST(LineFields, FieldsFollowOneAnother) {
 
 // ---- File side ----
 
-int error_of(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const RuntimeError& e) {
-    return e.number;
-  }
-  return 0;
-}
+using testing::error_of;
 
 TEST(FileFields, OneFieldForTextAndNumberTargets) {
   struct Case {
