@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -158,6 +159,7 @@ bool PtyTerminal::pump(std::chrono::milliseconds wait) {
     return false;
   }
   bytes_from_program_ += static_cast<std::size_t>(n);
+  bells_from_program_ += static_cast<std::size_t>(std::count(buffer, buffer + n, '\a'));
   vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
   return true;
 }

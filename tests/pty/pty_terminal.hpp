@@ -26,6 +26,25 @@ inline constexpr int kBrightYellow = 11;
 inline constexpr int kBrightBlue = 12;
 inline constexpr int kBrightCyan = 14;
 
+// Keys as an xterm sends them. Esc alone is the Esc key only when nothing
+// follows it for a while.
+namespace xterm {
+inline constexpr std::string_view kUp = "\x1b[A";
+inline constexpr std::string_view kRight = "\x1b[C";
+inline constexpr std::string_view kLeft = "\x1b[D";
+inline constexpr std::string_view kHome = "\x1b[H";
+inline constexpr std::string_view kEnd = "\x1b[F";
+inline constexpr std::string_view kIns = "\x1b[2~";
+inline constexpr std::string_view kDel = "\x1b[3~";
+inline constexpr std::string_view kCtrlLeft = "\x1b[1;5D";
+inline constexpr std::string_view kCtrlRight = "\x1b[1;5C";
+inline constexpr std::string_view kF1 = "\x1bOP";
+inline constexpr std::string_view kBackspace = "\x7f";
+inline constexpr std::string_view kTab = "\t";
+inline constexpr std::string_view kEsc = "\x1b";
+inline constexpr std::string_view kEnter = "\r";
+}  // namespace xterm
+
 // A directory for one run, removed at the end: the working directory holds
 // the configuration file and the page directory NODES.
 class Installation {
@@ -92,6 +111,8 @@ class PtyTerminal {
   // The rows pushed off the top into the scrollback, oldest first.
   const std::vector<std::string>& scrollback() const { return scrollback_; }
   std::size_t bytes_from_program() const { return bytes_from_program_; }
+  // The bell bytes (07h) among them.
+  std::size_t bells_from_program() const { return bells_from_program_; }
   // The mode of the terminal as the program's side sees it.
   termios mode() const;
 
@@ -116,6 +137,7 @@ class PtyTerminal {
   int cursor_shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
   std::vector<std::string> scrollback_;
   std::size_t bytes_from_program_ = 0;
+  std::size_t bells_from_program_ = 0;
 };
 
 // A cell's text as UTF-8.

@@ -1,6 +1,8 @@
 #include "platform/host/cp437.hpp"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace vornel::platform::host {
 
@@ -87,6 +89,12 @@ char cp437_ascii(std::uint8_t ch) {
   if (ch < 0x20) return kLowAscii[ch];
   if (ch >= 0x7F) return kHighAscii[ch - 0x7F];
   return static_cast<char>(ch);
+}
+
+std::optional<std::uint8_t> cp437_upper_code(char32_t glyph) {
+  const auto* found = std::find(std::begin(kHighGlyphs), std::end(kHighGlyphs), glyph);
+  if (found == std::end(kHighGlyphs)) return std::nullopt;
+  return static_cast<std::uint8_t>(0x80 + (found - std::begin(kHighGlyphs)));
 }
 
 }  // namespace vornel::platform::host

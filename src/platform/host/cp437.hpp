@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace vornel::platform::host {
@@ -15,5 +16,10 @@ std::string_view cp437_utf8(std::uint8_t ch);
 // (letters without their accents, + - | for the box pieces, # for the
 // blocks) or ? for the others.
 char cp437_ascii(std::uint8_t ch);
+
+// The character code from 80h to FFh whose glyph is the Unicode character
+// `glyph`, or none: the reverse of cp437_utf8 over the upper half of the
+// code page.
+std::optional<std::uint8_t> cp437_upper_code(char32_t glyph);
 
 }  // namespace vornel::platform::host
