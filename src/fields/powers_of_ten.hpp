@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "fields/extended.hpp"
@@ -80,20 +81,82 @@ inline constexpr PowerOfTenTable kNegativePowersOfTen{
 };
 // clang-format on
 
+// ---- The factors as the scaling loads them ----
+//
+// Loading an extended value takes long; loading two doubles and adding them
+// does not, and a value with a 64-bit mantissa is the exact sum of its
+// rounding to double and the rest, which has at most 11 bits. That needs
+// factors within the double range, which 10^320 and 10^-320 are not, so the
+// units row is held times 2^128 and the sixty-fours row times 2^-128 (for
+// negative exponents the other way round). The shifts cancel over the three
+// factors, and a product rounds alike whatever power of two scales it (all
+// of them lie far inside the extended range), so the steps give the same
+// values. Each row has 10^0 in front, so that a zero octal digit multiplies
+// by 1, which is exact: the scaling needs no branch on the digits.
+
+struct SplitFactor {
+  double high = 0;
+  double low = 0;
+  Extended value() const { return Extended{high} + Extended{low}; }
+};
+
+template <std::size_t N>
+constexpr std::array<SplitFactor, N + 1> split_row(const std::array<Extended, N>& row,
+                                                   Extended shift) {
+  std::array<SplitFactor, N + 1> split{};
+  for (std::size_t d = 0; d <= N; ++d) {
+    const Extended factor = (d == 0 ? 1 : row[d - 1]) * shift;
+    split[d].high = static_cast<double>(factor);
+    split[d].low = static_cast<double>(factor - split[d].high);
+  }
+  return split;
+}
+
+// The rows indexed by the octal digit itself.
+struct SplitPowerOfTenTable {
+  std::array<SplitFactor, 8> units;
+  std::array<SplitFactor, 8> eights;
+  std::array<SplitFactor, 6> sixty_fours;
+};
+
+constexpr SplitPowerOfTenTable split_table(const PowerOfTenTable& t, Extended shift) {
+  return {split_row(t.units, shift), split_row(t.eights, 1), split_row(t.sixty_fours, 1 / shift)};
+}
+
+inline constexpr SplitPowerOfTenTable kPositiveFactors = split_table(kPositivePowersOfTen, 0x1p128L);
+inline constexpr SplitPowerOfTenTable kNegativeFactors = split_table(kNegativePowersOfTen, 0x1p-128L);
+
+// Whether every split factor adds up to its table entry exactly.
+template <std::size_t N>
+constexpr bool splits_exactly(const std::array<SplitFactor, N>& split,
+                              const std::array<Extended, N - 1>& row, Extended shift) {
+  for (std::size_t d = 0; d < N; ++d) {
+    const Extended sum = Extended{split[d].high} + Extended{split[d].low};
+    if (sum != (d == 0 ? 1 : row[d - 1]) * shift) return false;
+  }
+  return true;
+}
+
+constexpr bool splits_exactly(const SplitPowerOfTenTable& split, const PowerOfTenTable& t,
+                              Extended shift) {
+  return splits_exactly(split.units, t.units, shift) && splits_exactly(split.eights, t.eights, 1) &&
+         splits_exactly(split.sixty_fours, t.sixty_fours, 1 / shift);
+}
+
+static_assert(splits_exactly(kPositiveFactors, kPositivePowersOfTen, 0x1p128L));
+static_assert(splits_exactly(kNegativeFactors, kNegativePowersOfTen, 0x1p-128L));
+
 // mantissa * 10^exponent in extended precision, for a mantissa below 2^63
 // and an exponent in kLowestTenExponent to kHighestTenExponent: one
 // multiplication for each nonzero octal digit of the exponent's magnitude,
 // lowest digit first, each product rounded to nearest.
 inline Extended scale_by_power_of_ten(std::uint64_t mantissa, int exponent) {
-  const PowerOfTenTable& powers = exponent < 0 ? kNegativePowersOfTen : kPositivePowersOfTen;
+  const SplitPowerOfTenTable& factors = exponent < 0 ? kNegativeFactors : kPositiveFactors;
   const unsigned magnitude = exponent < 0 ? -exponent : exponent;
-  const unsigned unit = magnitude % 8;
-  const unsigned eight = magnitude / 8 % 8;
-  const unsigned sixty_four = magnitude / 64;
   Extended value = static_cast<std::int64_t>(mantissa);
-  if (unit != 0) value *= powers.units[unit - 1];
-  if (eight != 0) value *= powers.eights[eight - 1];
-  if (sixty_four != 0) value *= powers.sixty_fours[sixty_four - 1];
+  value *= factors.units[magnitude % 8].value();
+  value *= factors.eights[magnitude / 8 % 8].value();
+  value *= factors.sixty_fours[magnitude / 64].value();
   return value;
 }
 

@@ -22,10 +22,6 @@ constexpr int kMantissaDigits = 18;
 // The exponent after the letter stops growing here.
 constexpr int kExponentLimit = 32767;
 
-// Extended values from here on round to infinity as doubles: the midpoint
-// between the largest double and 2^1024.
-constexpr Extended kDoubleOverflow = Extended{std::numeric_limits<double>::max()} + 0x1p970L;
-
 // 10^0 to 10^18, which fill the mantissa up to its 18 digits.
 constexpr std::array<std::uint64_t, kMantissaDigits + 1> kPowersOfTen = [] {
   std::array<std::uint64_t, kMantissaDigits + 1> powers{};
@@ -35,6 +31,26 @@ constexpr std::array<std::uint64_t, kMantissaDigits + 1> kPowersOfTen = [] {
     power *= 10;
   }
   return powers;
+}();
+
+// 10^0 to 10^17 as doubles, all of them exact.
+constexpr std::array<double, 18> kDoublePowersOfTen = [] {
+  std::array<double, 18> powers{};
+  for (std::size_t k = 0; k < powers.size(); ++k) powers[k] = static_cast<double>(kPowersOfTen[k]);
+  return powers;
+}();
+
+// Every whole number below 2^53 is a double.
+constexpr std::uint64_t kExactInDouble = std::uint64_t{1} << 53;
+
+// The digits d with d * 10^s below 2^53 are those below entry s, the last
+// being 10^15 (10^16 alone is beyond).
+constexpr std::array<std::uint64_t, 16> kExactInDoubleOver = [] {
+  std::array<std::uint64_t, 16> limits{};
+  for (std::size_t s = 0; s < limits.size(); ++s) {
+    limits[s] = (kExactInDouble - 1) / kPowersOfTen[s] + 1;
+  }
+  return limits;
 }();
 
 bool is_digit(char c) {
@@ -51,24 +67,45 @@ char upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Eight characters read at once, the first in the lowest byte: whether all
-// are digits, and their value. A byte is a digit when its high half is 3, and
-// stays 3 once 6 is added (which takes ':' and above out of the thirties).
+// ---- Eight characters at once, the first in the lowest byte ----
+
 static_assert(std::endian::native == std::endian::little);
 
-bool all_digits(std::uint64_t chunk) {
+constexpr std::uint64_t kZeros = 0x3030303030303030;  // eight '0'
+
+// How many of the eight characters, from the first on, are digits. A byte is
+// a digit when its high half is 3 and stays 3 once 6 is added (which takes ':'
+// and above out of the thirties). Adding 6 carries out of a byte only from a
+// byte that is no digit, and only into the bytes after it, so the first byte
+// flagged is the first that is no digit.
+int leading_digits(std::uint64_t chunk) {
   constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
-  return ((chunk & kHigh) | ((chunk + 0x0606060606060606) & kHigh) >> 4) == 0x3333333333333333;
+  const std::uint64_t not_digit =
+      ((chunk & kHigh) ^ kZeros) | (((chunk + 0x0606060606060606) & kHigh) ^ kZeros);
+  return std::countr_zero(not_digit) / 8;
 }
 
-std::uint32_t value_of_eight_digits(std::uint64_t chunk) {
-  chunk -= 0x3030303030303030;
-  chunk = chunk * 10 + (chunk >> 8);  // pairs of digits, in every other byte
+// The value of the first count characters, which are digits, for count 0 to
+// 8. Taking '0' from every byte borrows only out of bytes that are no digit,
+// into the bytes after them; shifting the count digits to the top (in two
+// steps, as a shift by all 64 bits is not defined) drops all of those and puts
+// zeros ahead of the digits.
+std::uint32_t value_of_leading_digits(std::uint64_t chunk, int count) {
+  const int half_shift = 32 - 4 * count;
+  std::uint64_t digits = (chunk - kZeros) << half_shift << half_shift;
+  digits = digits * 10 + (digits >> 8);  // pairs of digits, in every other byte
   constexpr std::uint64_t kPairs = 0x000000FF000000FF;
-  chunk = ((chunk & kPairs) * (100 + (1000000ull << 32)) +
-           (chunk >> 16 & kPairs) * (1 + (10000ull << 32))) >>
-          32;
-  return static_cast<std::uint32_t>(chunk);
+  digits = ((digits & kPairs) * (100 + (1000000ull << 32)) +
+            (digits >> 16 & kPairs) * (1 + (10000ull << 32))) >>
+           32;
+  return static_cast<std::uint32_t>(digits);
+}
+
+// The number of decimal digits of v, 0 for 0: the bit width gives the count
+// or one less (1233 / 4096 is just below log10 2).
+int digit_count(std::uint64_t v) {
+  const int guess = std::bit_width(v) * 1233 >> 12;
+  return guess + (v >= kPowersOfTen[guess]);
 }
 
 // The text as the conversion sees it: followed by 00h, so that a 00h inside
@@ -78,8 +115,27 @@ class Scanner {
   explicit Scanner(std::string_view text) : text_(text) {}
 
   char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
-  void advance() { ++pos_; }
+  void advance(std::size_t count = 1) { pos_ += count; }
   std::size_t pos() const { return pos_; }
+
+  // The next eight characters, the first in the lowest byte, with 00h for
+  // those beyond the end.
+  std::uint64_t eight_ahead() const {
+    const char* p = text_.data() + pos_;
+    const std::size_t left = text_.size() - pos_;
+    std::uint64_t chunk = 0;
+    if (left >= 8) {
+      std::memcpy(&chunk, p, 8);
+    } else if (left >= 4) {  // two loads of four that overlap
+      std::uint32_t low, high;
+      std::memcpy(&low, p, 4);
+      std::memcpy(&high, p + left - 4, 4);
+      chunk = low | std::uint64_t{high} << 8 * (left - 4);
+    } else if (left > 0) {  // the first, the middle and the last
+      chunk = byte(p[0]) | byte(p[left / 2]) << 8 * (left / 2) | byte(p[left - 1]) << 8 * (left - 1);
+    }
+    return chunk;
+  }
 
   // Passes over blanks, tabs and line feeds: what comes before a number, and
   // what follows it.
@@ -90,12 +146,10 @@ class Scanner {
   // The value of the next eight characters when all of them are digits,
   // which are then used up.
   std::optional<std::uint32_t> take_eight_digits() {
-    if (text_.size() - pos_ < 8) return std::nullopt;
-    std::uint64_t chunk;
-    std::memcpy(&chunk, text_.data() + pos_, 8);
-    if (!all_digits(chunk)) return std::nullopt;
-    pos_ += 8;
-    return value_of_eight_digits(chunk);
+    const std::uint64_t chunk = eight_ahead();
+    if (leading_digits(chunk) < 8) return std::nullopt;
+    advance(8);
+    return value_of_leading_digits(chunk, 8);
   }
 
   // Passes over skippable characters and gives the next one.
@@ -105,15 +159,21 @@ class Scanner {
   }
 
  private:
+  static std::uint64_t byte(char c) { return static_cast<unsigned char>(c); }
+
   std::string_view text_;
   std::size_t pos_ = 0;
 };
+
+bool is_suffix(char c) {
+  return c == '%' || c == '&' || c == '!' || c == '#';
+}
 
 // A type suffix, consumed when the character is one; otherwise 00h and the
 // character is left unread.
 char take_suffix(Scanner& in) {
   const char c = in.peek();
-  if (c != '%' && c != '&' && c != '!' && c != '#') return '\0';
+  if (!is_suffix(c)) return '\0';
   in.advance();
   return c;
 }
@@ -173,7 +233,191 @@ double read_prefix_number(Scanner& in) {
   return value;
 }
 
-// ---- Decimal numbers ----
+// ---- The value of a decimal number ----
+
+// A decimal number with significant digits is taken as the whole number D
+// of those digits (n of them, at most 18) and the scale s that makes its
+// value x = D * 10^s. Its mantissa M is D with zeros appended up to 18 digits,
+// M = D * 10^(18 - n), and e = s + n - 18, so that M * 10^e = x.
+//
+// The extended steps round at most six times (the three table entries and
+// the three products), each time within a factor 1 + 2^-64, so they end
+// within a factor 1 + 6.0000001 * 2^-64 of x. When no midpoint between
+// doubles lies that close to x, rounding their result to double gives the
+// double nearest x, which the two paths below find more quickly.
+
+// D * 10^s when it is a whole number below 2^53. Then x is a double, whose
+// neighbours lie more than a factor 1 + 2^-54 from it, so the steps give x
+// back, far below the overflow boundary. (Such an s lies in 0 to 15, so e
+// lies in -17 to 15 and is not limited.)
+std::optional<double> exact_whole_value(std::uint64_t digits, std::int64_t scale) {
+  if (scale < 0 || scale >= std::ssize(kExactInDoubleOver) ||
+      digits >= kExactInDoubleOver[scale]) {
+    return std::nullopt;
+  }
+  return static_cast<double>(static_cast<std::int64_t>(digits * kPowersOfTen[scale]));
+}
+
+// D * 10^-k for D below 2^53 and k from 1 to 17 (so e is not limited), when
+// x is provably far enough from every midpoint.
+//
+// D and 10^k are doubles, so one division gives q, the double nearest x.
+// With q = Q * 2^t (2^52 <= Q < 2^53, t < 0) the integer R = D * 2^-t - Q * 10^k
+// is 10^k * 2^-t * (x - q), so |R| <= 10^k / 2 and R comes out exact from
+// arithmetic modulo 2^64. The steps end within 6.0000001 * 2^-64 * x, which
+// is below 0.0030 * 2^t as x < 2^(53 + t) * (1 + 2^-54). When |R| is at most
+// 127/256 of 10^k, x lies within 0.4961 * 2^t of q and the steps' result within
+// 0.4991 * 2^t: inside the half-gaps of 2^(t - 1) on either side of q (which
+// the lower one is not when Q = 2^52), so it rounds to q too.
+std::optional<double> certified_quotient(std::uint64_t digits, std::int64_t scale) {
+  if (scale >= 0 || -scale >= std::ssize(kDoublePowersOfTen) || digits >= kExactInDouble) {
+    return std::nullopt;
+  }
+  const std::uint64_t power = kPowersOfTen[-scale];
+  const double q =
+      static_cast<double>(static_cast<std::int64_t>(digits)) / kDoublePowersOfTen[-scale];
+  constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << 52;
+  const auto bits = std::bit_cast<std::uint64_t>(q);
+  const std::uint64_t steps = (bits & (kHiddenBit - 1)) | kHiddenBit;  // Q
+  const int shift = 1075 - static_cast<int>(bits >> 52);                // -t
+  const std::uint64_t scaled_digits = shift < 64 ? digits << shift : 0;
+  const auto rest = static_cast<std::int64_t>(scaled_digits - steps * power);  // R
+  const std::uint64_t distance = rest < 0 ? 0 - static_cast<std::uint64_t>(rest) : rest;
+  if (steps == kHiddenBit || 256 * distance > 127 * power) return std::nullopt;
+  return q;
+}
+
+// M * 10^e through the extended steps, rounded to double once; raises error 6
+// "Overflow" beyond the double range. The conversion rounds to nearest even,
+// also for a result among the denormals, and gives infinity exactly for the
+// values from 2^1024 - 2^970 on (the midpoint above the largest double, which
+// ties to the even 2^1024).
+double scaled_value(std::uint64_t digits, std::int64_t scale) {
+  const int count = digit_count(digits);
+  const std::uint64_t mantissa = digits * kPowersOfTen[kMantissaDigits - count];
+  const auto exponent = static_cast<int>(std::clamp<std::int64_t>(
+      scale + count - kMantissaDigits, kLowestTenExponent, kHighestTenExponent));
+  const double value = static_cast<double>(scale_by_power_of_ten(mantissa, exponent));
+  if (std::isinf(value)) raise_error(err::overflow);
+  return value;
+}
+
+// The double value of a decimal number with significant digits D (at most
+// 18 of them) and scale s; raises error 6 "Overflow" beyond the double range.
+double decimal_value(bool negative, std::uint64_t digits, std::int64_t scale) {
+  if (digits == 0) return 0;  // positive, whatever the sign
+  std::optional<double> magnitude = exact_whole_value(digits, scale);
+  if (!magnitude) magnitude = certified_quotient(digits, scale);
+  if (!magnitude) magnitude = scaled_value(digits, scale);
+  return negative ? -*magnitude : *magnitude;
+}
+
+// ---- Decimal numbers in their usual form ----
+
+// A run of digits, with at most one point among them where one may stand:
+// the value of the digits while at most 19 came, how many came and how many
+// of them after the point, and the character after the run.
+struct DigitRun {
+  std::uint64_t value = 0;
+  int count = 0;
+  int after_point = 0;
+  bool has_point = false;
+  char next = '\0';
+};
+
+// The run at the scanner, eight characters at a time, all used up; it stops
+// early once more than 18 digits have come. The first eight are given: the
+// characters from the scanner on, width of them, and 00h after those. A point
+// among the eight is taken out, those after it moving down by one and a 00h
+// coming in at the top.
+inline DigitRun take_digits(Scanner& in, std::uint64_t chunk, int width, bool point_allowed) {
+  DigitRun run;
+  int before_point = 0;
+  for (;;) {
+    int count = leading_digits(chunk);
+    if (point_allowed && !run.has_point && count < width &&
+        static_cast<char>(chunk >> 8 * count) == '.') {
+      run.has_point = true;
+      before_point = run.count + count;
+      const std::uint64_t below = (std::uint64_t{1} << 8 * count) - 1;
+      chunk = (chunk & below) | (chunk >> 8 & ~below);
+      count = leading_digits(chunk);
+      --width;
+      in.advance();
+    }
+    run.value = run.value * kPowersOfTen[count] + value_of_leading_digits(chunk, count);
+    run.count += count;
+    in.advance(count);
+    if (count < width) {
+      run.next = static_cast<char>(chunk >> 8 * count);
+      break;
+    }
+    if (run.count > kMantissaDigits) break;
+    chunk = in.eight_ahead();
+    width = 8;
+  }
+  if (run.has_point) run.after_point = run.count - before_point;
+  return run;
+}
+
+// Takes a sign off the characters at the scanner, given as for take_digits:
+// whether it was a minus sign.
+bool take_sign(Scanner& in, std::uint64_t& chunk, int& width) {
+  const char sign = static_cast<char>(chunk);
+  const int length = sign == '-' || sign == '+' ? 1 : 0;
+  chunk >>= 8 * length;
+  width -= length;
+  in.advance(length);
+  return sign == '-';
+}
+
+// The value of a decimal number in its usual form, with the scanner on the
+// character after it; nothing, and the scanner where it was, for any other
+// text. The usual form: a sign, digits with a point among them, an exponent
+// letter, a sign and digits, each part optional; at most 18 digits before the
+// exponent letter and 4 after it; no skippable character among the parts or
+// right after them, and no type suffix.
+//
+// Such a text read_decimal_number reads in the same parts: its passes over
+// skippable characters find none, all significant digits go into the
+// mantissa and the exponent stays below its limit. With the digits read as
+// one number D (the point taken out), f of them after the point and the
+// exponent X, the significant digits are those of D, and the scale
+// X + I - Z - n (I significant digits before the point, Z zeros after it
+// ahead of the first significant digit, n digits of D) is X - f: when a
+// significant digit stands before the point, I = n - f and Z = 0, otherwise
+// I = 0 and Z = f - n.
+std::optional<double> read_usual_decimal_number(Scanner& in) {
+  constexpr int kExponentDigits = 4;  // 9999 stays below the exponent limit
+  Scanner probe = in;
+  std::uint64_t chunk = probe.eight_ahead();
+  int width = 8;
+  const bool negative = take_sign(probe, chunk, width);
+  const DigitRun mantissa = take_digits(probe, chunk, width, true);
+  char next = mantissa.next;
+  // A second point ahead of any digit would be used up.
+  if (mantissa.count > kMantissaDigits || (next == '.' && mantissa.count == 0)) {
+    return std::nullopt;
+  }
+
+  int exponent = 0;
+  if (upper(next) == 'E' || upper(next) == 'D') {
+    probe.advance();
+    chunk = probe.eight_ahead();
+    width = 8;
+    const bool exponent_negative = take_sign(probe, chunk, width);
+    const DigitRun run = take_digits(probe, chunk, width, false);
+    if (run.count > kExponentDigits) return std::nullopt;
+    exponent = exponent_negative ? -static_cast<int>(run.value) : static_cast<int>(run.value);
+    next = run.next;
+  }
+  if (is_skippable(next) || is_suffix(next)) return std::nullopt;
+
+  in = probe;
+  return decimal_value(negative, mantissa.value, exponent - mantissa.after_point);
+}
+
+// ---- Decimal numbers of any form ----
 
 // The digits of a decimal number, with at most one point among them.
 struct Mantissa {
@@ -278,29 +522,22 @@ std::optional<std::int64_t> whole_value(const DecimalText& number) {
   return number.negative ? -magnitude : magnitude;
 }
 
-// The double value of the decimal number; raises error 6 "Overflow" beyond
-// the double range.
-double decimal_value(const DecimalText& number) {
-  const Mantissa& m = number.mantissa;
-  if (m.count == 0) return 0;  // positive, whatever the sign
-  const std::uint64_t mantissa = m.digits * kPowersOfTen[kMantissaDigits - m.count];
-  const std::int64_t exponent =
-      number.exponent + m.before_point - m.zeros_after_point - kMantissaDigits;
-  const Extended scaled =
-      scale_by_power_of_ten(mantissa, static_cast<int>(std::clamp<std::int64_t>(
-                                          exponent, kLowestTenExponent, kHighestTenExponent)));
-  if (scaled >= kDoubleOverflow) raise_error(err::overflow);
-  // A single rounding, to nearest even, also for a result among the denormals.
-  const double magnitude = static_cast<double>(scaled);
-  return std::copysign(magnitude, number.negative ? -1.0 : 1.0);
-}
-
 double read_decimal_number(Scanner& in) {
   const DecimalText number = read_decimal_text(in);
   in.peek_past_skippable();
   const char suffix = take_suffix(in);
   if (suffix != '\0') check_suffix(suffix, whole_value(number));
-  return decimal_value(number);
+  const Mantissa& m = number.mantissa;
+  return decimal_value(number.negative, m.digits,
+                       number.exponent + m.before_point - m.zeros_after_point - m.count);
+}
+
+// The number at the scanner: a decimal number in its usual form, the most
+// frequent, through its own reader, anything else through the one that takes
+// every form.
+double read_any_number(Scanner& in) {
+  if (const std::optional<double> usual = read_usual_decimal_number(in)) return *usual;
+  return in.peek() == '&' ? read_prefix_number(in) : read_decimal_number(in);
 }
 
 }  // namespace
@@ -308,7 +545,7 @@ double read_decimal_number(Scanner& in) {
 NumberReading read_number(std::string_view text, Target target) {
   Scanner in(text);
   in.skip_blanks();
-  const double value = in.peek() == '&' ? read_prefix_number(in) : read_decimal_number(in);
+  const double value = read_any_number(in);
   in.skip_blanks();
   return {target == Target::single_precision ? to_single(value) : value, in.pos()};
 }
