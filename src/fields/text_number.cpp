@@ -132,7 +132,8 @@ class Scanner {
       std::memcpy(&high, p + left - 4, 4);
       chunk = low | std::uint64_t{high} << 8 * (left - 4);
     } else if (left > 0) {  // the first, the middle and the last
-      chunk = byte(p[0]) | byte(p[left / 2]) << 8 * (left / 2) | byte(p[left - 1]) << 8 * (left - 1);
+      chunk =
+          byte(p[0]) | byte(p[left / 2]) << 8 * (left / 2) | byte(p[left - 1]) << 8 * (left - 1);
     }
     return chunk;
   }
@@ -251,8 +252,7 @@ double read_prefix_number(Scanner& in) {
 // back, far below the overflow boundary. (Such an s lies in 0 to 15, so e
 // lies in -17 to 15 and is not limited.)
 std::optional<double> exact_whole_value(std::uint64_t digits, std::int64_t scale) {
-  if (scale < 0 || scale >= std::ssize(kExactInDoubleOver) ||
-      digits >= kExactInDoubleOver[scale]) {
+  if (scale < 0 || scale >= std::ssize(kExactInDoubleOver) || digits >= kExactInDoubleOver[scale]) {
     return std::nullopt;
   }
   return static_cast<double>(static_cast<std::int64_t>(digits * kPowersOfTen[scale]));
@@ -279,7 +279,7 @@ std::optional<double> certified_quotient(std::uint64_t digits, std::int64_t scal
   constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << 52;
   const auto bits = std::bit_cast<std::uint64_t>(q);
   const std::uint64_t steps = (bits & (kHiddenBit - 1)) | kHiddenBit;  // Q
-  const int shift = 1075 - static_cast<int>(bits >> 52);                // -t
+  const int shift = 1075 - static_cast<int>(bits >> 52);               // -t
   const std::uint64_t scaled_digits = shift < 64 ? digits << shift : 0;
   const auto rest = static_cast<std::int64_t>(scaled_digits - steps * power);  // R
   const std::uint64_t distance = rest < 0 ? 0 - static_cast<std::uint64_t>(rest) : rest;
