@@ -49,7 +49,6 @@ class Channels {
   // passed over. An empty list closes every channel.
   void close(std::span<const int> numbers);
   void close_all();
-  bool any_open() const { return !table_.empty(); }
   platform::Dos& dos() { return dos_; }
 
   // The error for a refusal of DOS when access was denied: a sharing or lock

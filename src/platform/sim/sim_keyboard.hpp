@@ -25,7 +25,6 @@ class SimKeyboard : public Keyboard {
   // Each character as its key (Enter for CR).
   void type(std::string_view text);
   void discard() { keys_.clear(); }
-  std::size_t left() const { return keys_.size(); }
   // The machine's model byte and keyboard flags (enhanced keyboard: FCh, 10h).
   void set_machine(std::uint8_t model_byte, std::uint8_t keyboard_flags) {
     model_byte_ = model_byte;
