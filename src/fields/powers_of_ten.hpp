@@ -123,8 +123,10 @@ constexpr SplitPowerOfTenTable split_table(const PowerOfTenTable& t, Extended sh
   return {split_row(t.units, shift), split_row(t.eights, 1), split_row(t.sixty_fours, 1 / shift)};
 }
 
-inline constexpr SplitPowerOfTenTable kPositiveFactors = split_table(kPositivePowersOfTen, 0x1p128L);
-inline constexpr SplitPowerOfTenTable kNegativeFactors = split_table(kNegativePowersOfTen, 0x1p-128L);
+inline constexpr SplitPowerOfTenTable kPositiveFactors =
+    split_table(kPositivePowersOfTen, 0x1p128L);
+inline constexpr SplitPowerOfTenTable kNegativeFactors =
+    split_table(kNegativePowersOfTen, 0x1p-128L);
 
 // Whether every split factor adds up to its table entry exactly.
 template <std::size_t N>

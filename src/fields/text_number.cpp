@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <optional>
 
 #include "fields/extended.hpp"
@@ -53,14 +52,33 @@ constexpr std::array<std::uint64_t, 16> kExactInDoubleOver = [] {
   return limits;
 }();
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
+// A set of characters below 64, one bit each.
+constexpr std::uint64_t characters(std::string_view set) {
+  std::uint64_t mask = 0;
+  for (const char c : set) mask |= std::uint64_t{1} << c;
+  return mask;
 }
 
 // Blanks, tabs, line feeds and carriage returns: a decimal number ignores
 // them wherever they stand.
+constexpr std::uint64_t kSkippable = characters(" \t\n\r");
+constexpr std::uint64_t kSuffixes = characters("%&!#");
+
+bool is_one_of(char c, std::uint64_t set) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 64 && (set >> u & 1) != 0;
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
 bool is_skippable(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+  return is_one_of(c, kSkippable);
+}
+
+bool is_suffix(char c) {
+  return is_one_of(c, kSuffixes);
 }
 
 char upper(char c) {
@@ -72,6 +90,24 @@ char upper(char c) {
 static_assert(std::endian::native == std::endian::little);
 
 constexpr std::uint64_t kZeros = 0x3030303030303030;  // eight '0'
+
+// The eight characters from p on, with 00h for those at or beyond end.
+std::uint64_t eight_at(const char* p, const char* end) {
+  const auto left = static_cast<std::size_t>(end - p);
+  std::uint64_t chunk = 0;
+  if (left >= 8) {
+    std::memcpy(&chunk, p, 8);
+  } else if (left >= 4) {  // two loads of four that overlap
+    std::uint32_t low, high;
+    std::memcpy(&low, p, 4);
+    std::memcpy(&high, p + left - 4, 4);
+    chunk = low | std::uint64_t{high} << 8 * (left - 4);
+  } else if (left > 0) {  // the first, the middle and the last
+    const auto byte = [](char c) { return std::uint64_t{static_cast<unsigned char>(c)}; };
+    chunk = byte(p[0]) | byte(p[left / 2]) << 8 * (left / 2) | byte(p[left - 1]) << 8 * (left - 1);
+  }
+  return chunk;
+}
 
 // How many of the eight characters, from the first on, are digits. A byte is
 // a digit when its high half is 3 and stays 3 once 6 is added (which takes ':'
@@ -101,6 +137,15 @@ std::uint32_t value_of_leading_digits(std::uint64_t chunk, int count) {
   return static_cast<std::uint32_t>(digits);
 }
 
+// The same for count 0 to 4, on the first four characters alone.
+std::uint32_t value_of_few_digits(std::uint64_t chunk, int count) {
+  const int half_shift = 16 - 4 * count;
+  std::uint32_t digits = (static_cast<std::uint32_t>(chunk) - 0x30303030u)
+                         << half_shift << half_shift;
+  digits = digits * 10 + (digits >> 8);  // pairs of digits, in the first and the third byte
+  return (digits & 0xFF) * 100 + (digits >> 16 & 0xFF);
+}
+
 // The number of decimal digits of v, 0 for 0: the bit width gives the count
 // or one less (1233 / 4096 is just below log10 2).
 int digit_count(std::uint64_t v) {
@@ -118,25 +163,9 @@ class Scanner {
   void advance(std::size_t count = 1) { pos_ += count; }
   std::size_t pos() const { return pos_; }
 
-  // The next eight characters, the first in the lowest byte, with 00h for
-  // those beyond the end.
-  std::uint64_t eight_ahead() const {
-    const char* p = text_.data() + pos_;
-    const std::size_t left = text_.size() - pos_;
-    std::uint64_t chunk = 0;
-    if (left >= 8) {
-      std::memcpy(&chunk, p, 8);
-    } else if (left >= 4) {  // two loads of four that overlap
-      std::uint32_t low, high;
-      std::memcpy(&low, p, 4);
-      std::memcpy(&high, p + left - 4, 4);
-      chunk = low | std::uint64_t{high} << 8 * (left - 4);
-    } else if (left > 0) {  // the first, the middle and the last
-      chunk =
-          byte(p[0]) | byte(p[left / 2]) << 8 * (left / 2) | byte(p[left - 1]) << 8 * (left - 1);
-    }
-    return chunk;
-  }
+  const char* here() const { return text_.data() + pos_; }
+  const char* end() const { return text_.data() + text_.size(); }
+  void move_to(const char* p) { pos_ = static_cast<std::size_t>(p - text_.data()); }
 
   // Passes over blanks, tabs and line feeds: what comes before a number, and
   // what follows it.
@@ -147,7 +176,7 @@ class Scanner {
   // The value of the next eight characters when all of them are digits,
   // which are then used up.
   std::optional<std::uint32_t> take_eight_digits() {
-    const std::uint64_t chunk = eight_ahead();
+    const std::uint64_t chunk = eight_at(here(), end());
     if (leading_digits(chunk) < 8) return std::nullopt;
     advance(8);
     return value_of_leading_digits(chunk, 8);
@@ -160,15 +189,9 @@ class Scanner {
   }
 
  private:
-  static std::uint64_t byte(char c) { return static_cast<unsigned char>(c); }
-
   std::string_view text_;
   std::size_t pos_ = 0;
 };
-
-bool is_suffix(char c) {
-  return c == '%' || c == '&' || c == '!' || c == '#';
-}
 
 // A type suffix, consumed when the character is one; otherwise 00h and the
 // character is left unread.
@@ -235,43 +258,45 @@ double read_prefix_number(Scanner& in) {
 }
 
 // ---- The value of a decimal number ----
-
-// A decimal number with significant digits is taken as the whole number D
-// of those digits (n of them, at most 18) and the scale s that makes its
-// value x = D * 10^s. Its mantissa M is D with zeros appended up to 18 digits,
+//
+// A decimal number with significant digits is taken as the whole number D of
+// those digits (n of them, at most 18) and the scale s that makes its value
+// x = D * 10^s. Its mantissa M is D with zeros appended up to 18 digits,
 // M = D * 10^(18 - n), and e = s + n - 18, so that M * 10^e = x.
 //
 // The extended steps round at most six times (the three table entries and
 // the three products), each time within a factor 1 + 2^-64, so they end
 // within a factor 1 + 6.0000001 * 2^-64 of x. When no midpoint between
 // doubles lies that close to x, rounding their result to double gives the
-// double nearest x, which the two paths below find more quickly.
+// double nearest x, which the first two paths below find more quickly.
 
 // D * 10^s when it is a whole number below 2^53. Then x is a double, whose
 // neighbours lie more than a factor 1 + 2^-54 from it, so the steps give x
 // back, far below the overflow boundary. (Such an s lies in 0 to 15, so e
 // lies in -17 to 15 and is not limited.)
-std::optional<double> exact_whole_value(std::uint64_t digits, std::int64_t scale) {
+bool exact_whole_value(std::uint64_t digits, std::int64_t scale, double& value) {
   if (scale < 0 || scale >= std::ssize(kExactInDoubleOver) || digits >= kExactInDoubleOver[scale]) {
-    return std::nullopt;
+    return false;
   }
-  return static_cast<double>(static_cast<std::int64_t>(digits * kPowersOfTen[scale]));
+  value = static_cast<double>(static_cast<std::int64_t>(digits * kPowersOfTen[scale]));
+  return true;
 }
 
 // D * 10^-k for D below 2^53 and k from 1 to 17 (so e is not limited), when
-// x is provably far enough from every midpoint.
+// x lies provably far enough from every midpoint.
 //
 // D and 10^k are doubles, so one division gives q, the double nearest x.
 // With q = Q * 2^t (2^52 <= Q < 2^53, t < 0) the integer R = D * 2^-t - Q * 10^k
 // is 10^k * 2^-t * (x - q), so |R| <= 10^k / 2 and R comes out exact from
-// arithmetic modulo 2^64. The steps end within 6.0000001 * 2^-64 * x, which
-// is below 0.0030 * 2^t as x < 2^(53 + t) * (1 + 2^-54). When |R| is at most
-// 127/256 of 10^k, x lies within 0.4961 * 2^t of q and the steps' result within
-// 0.4991 * 2^t: inside the half-gaps of 2^(t - 1) on either side of q (which
-// the lower one is not when Q = 2^52), so it rounds to q too.
-std::optional<double> certified_quotient(std::uint64_t digits, std::int64_t scale) {
+// arithmetic modulo 2^64. The steps end within 6.0000001 * 2^-64 * x of x,
+// which is below 0.0030 * 2^t as x < 2^(53 + t) * (1 + 2^-54). When |R| is at
+// most 127/256 of 10^k, x lies within 0.4961 * 2^t of q and the steps' result
+// within 0.4991 * 2^t: inside the half-gaps of 2^(t - 1) on either side of q
+// (the lower one is smaller when Q = 2^52, which is left to the steps), so it
+// rounds to q too.
+bool certified_quotient(std::uint64_t digits, std::int64_t scale, double& value) {
   if (scale >= 0 || -scale >= std::ssize(kDoublePowersOfTen) || digits >= kExactInDouble) {
-    return std::nullopt;
+    return false;
   }
   const std::uint64_t power = kPowersOfTen[-scale];
   const double q =
@@ -283,8 +308,9 @@ std::optional<double> certified_quotient(std::uint64_t digits, std::int64_t scal
   const std::uint64_t scaled_digits = shift < 64 ? digits << shift : 0;
   const auto rest = static_cast<std::int64_t>(scaled_digits - steps * power);  // R
   const std::uint64_t distance = rest < 0 ? 0 - static_cast<std::uint64_t>(rest) : rest;
-  if (steps == kHiddenBit || 256 * distance > 127 * power) return std::nullopt;
-  return q;
+  if (steps == kHiddenBit || 256 * distance > 127 * power) return false;
+  value = q;
+  return true;
 }
 
 // M * 10^e through the extended steps, rounded to double once; raises error 6
@@ -292,8 +318,7 @@ std::optional<double> certified_quotient(std::uint64_t digits, std::int64_t scal
 // also for a result among the denormals, and gives infinity exactly for the
 // values from 2^1024 - 2^970 on (the midpoint above the largest double, which
 // ties to the even 2^1024).
-double scaled_value(std::uint64_t digits, std::int64_t scale) {
-  const int count = digit_count(digits);
+double scaled_value(std::uint64_t digits, int count, std::int64_t scale) {
   const std::uint64_t mantissa = digits * kPowersOfTen[kMantissaDigits - count];
   const auto exponent = static_cast<int>(std::clamp<std::int64_t>(
       scale + count - kMantissaDigits, kLowestTenExponent, kHighestTenExponent));
@@ -302,81 +327,97 @@ double scaled_value(std::uint64_t digits, std::int64_t scale) {
   return value;
 }
 
-// The double value of a decimal number with significant digits D (at most
-// 18 of them) and scale s; raises error 6 "Overflow" beyond the double range.
-double decimal_value(bool negative, std::uint64_t digits, std::int64_t scale) {
+// The double value of a decimal number with significant digits D and scale
+// s; count is the number of digits of D, or 0 where the caller does not know
+// it. Raises error 6 "Overflow" beyond the double range.
+inline double decimal_value(bool negative, std::uint64_t digits, int count, std::int64_t scale) {
   if (digits == 0) return 0;  // positive, whatever the sign
-  std::optional<double> magnitude = exact_whole_value(digits, scale);
-  if (!magnitude) magnitude = certified_quotient(digits, scale);
-  if (!magnitude) magnitude = scaled_value(digits, scale);
-  return negative ? -*magnitude : *magnitude;
+  double magnitude;
+  if (!exact_whole_value(digits, scale, magnitude) &&
+      !certified_quotient(digits, scale, magnitude)) {
+    magnitude = scaled_value(digits, count != 0 ? count : digit_count(digits), scale);
+  }
+  // The sign goes on without a branch, as it follows no pattern.
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) | std::uint64_t{negative}
+                                                                             << 63);
 }
 
 // ---- Decimal numbers in their usual form ----
 
-// A run of digits, with at most one point among them where one may stand:
-// the value of the digits while at most 19 came, how many came and how many
-// of them after the point, and the character after the run.
+// A run of digits, with at most one point among them where one may stand,
+// as far as it has been read: the value of the digits (while at most 19
+// came), how many came, where the point stood among them (-1 without one),
+// the character after the run once it has ended, and where reading goes on.
 struct DigitRun {
   std::uint64_t value = 0;
-  int count = 0;
-  int after_point = 0;
-  bool has_point = false;
-  char next = '\0';
+  std::int64_t count = 0;
+  std::int64_t point = -1;
+  std::uint64_t next = 0;
+  const char* p = nullptr;
 };
 
-// The run at the scanner, eight characters at a time, all used up; it stops
-// early once more than 18 digits have come. The first eight are given: the
-// characters from the scanner on, width of them, and 00h after those. A point
-// among the eight is taken out, those after it moving down by one and a 00h
-// coming in at the top.
-inline DigitRun take_digits(Scanner& in, std::uint64_t chunk, int width, bool point_allowed) {
-  DigitRun run;
-  int before_point = 0;
-  for (;;) {
-    int count = leading_digits(chunk);
-    if (point_allowed && !run.has_point && count < width &&
-        static_cast<char>(chunk >> 8 * count) == '.') {
-      run.has_point = true;
-      before_point = run.count + count;
-      const std::uint64_t below = (std::uint64_t{1} << 8 * count) - 1;
-      chunk = (chunk & below) | (chunk >> 8 & ~below);
-      count = leading_digits(chunk);
-      --width;
-      in.advance();
-    }
-    run.value = run.value * kPowersOfTen[count] + value_of_leading_digits(chunk, count);
-    run.count += count;
-    in.advance(count);
-    if (count < width) {
-      run.next = static_cast<char>(chunk >> 8 * count);
-      break;
-    }
-    if (run.count > kMantissaDigits) break;
-    chunk = in.eight_ahead();
-    width = 8;
+// Adds to the run the digits that lead the eight characters at run.p, width
+// of them the text's (fewer when a sign before them was taken off) and 00h
+// after those. A point among them, where one may stand, is taken out, those
+// after it moving down by one and a 00h coming in at the top. Gives whether
+// the run goes on past the eight; if so, they are all used up, whatever the
+// digits were, so that the next eight are found without waiting for them.
+inline bool take_eight(DigitRun& run, std::uint64_t chunk, int width, bool point_allowed) {
+  const char* const start = run.p + width - 8;
+  int count = leading_digits(chunk);
+  int point = 0;
+  if (point_allowed && run.point < 0 && count < width &&
+      static_cast<char>(chunk >> 8 * count) == '.') {
+    run.point = run.count + count;
+    const std::uint64_t below = (std::uint64_t{1} << 8 * count) - 1;
+    chunk = (chunk & below) | (chunk >> 8 & ~below);
+    count = leading_digits(chunk);
+    --width;
+    point = 1;
   }
-  if (run.has_point) run.after_point = run.count - before_point;
+  run.value = run.value * kPowersOfTen[count] + value_of_leading_digits(chunk, count);
+  run.count += count;
+  if (count == width) {
+    run.p = start + 8;
+    return true;
+  }
+  run.p += point + count;
+  run.next = chunk >> 8 * count & 0xFF;
+  return false;
+}
+
+// The run of digits at p, given the first eight characters there as for
+// take_eight: up to 24 characters, of which the usual form uses at most 20 (a
+// sign, the point and 18 digits); a run that goes on beyond counts as more
+// than 18 digits.
+inline DigitRun take_digits(const char* p, const char* end, std::uint64_t chunk, int width,
+                            bool point_allowed) {
+  DigitRun run;
+  run.p = p;
+  if (take_eight(run, chunk, width, point_allowed) &&
+      take_eight(run, eight_at(run.p, end), 8, point_allowed) &&
+      take_eight(run, eight_at(run.p, end), 8, point_allowed)) {
+    run.count = kMantissaDigits + 1;
+  }
   return run;
 }
 
-// Takes a sign off the characters at the scanner, given as for take_digits:
-// whether it was a minus sign.
-bool take_sign(Scanner& in, std::uint64_t& chunk, int& width) {
-  const char sign = static_cast<char>(chunk);
+// Takes a sign off the eight characters at p: whether it was a minus sign.
+bool take_sign(const char*& p, std::uint64_t& chunk, int& width) {
+  const auto sign = static_cast<char>(chunk);
   const int length = sign == '-' || sign == '+' ? 1 : 0;
   chunk >>= 8 * length;
   width -= length;
-  in.advance(length);
+  p += length;
   return sign == '-';
 }
 
-// The value of a decimal number in its usual form, with the scanner on the
-// character after it; nothing, and the scanner where it was, for any other
-// text. The usual form: a sign, digits with a point among them, an exponent
-// letter, a sign and digits, each part optional; at most 18 digits before the
-// exponent letter and 4 after it; no skippable character among the parts or
-// right after them, and no type suffix.
+// The value of a decimal number in its usual form at p, with p moved to the
+// character after it; false, and p where it was, for any other text. The
+// usual form: a sign, digits with a point among them, an exponent letter, a
+// sign and digits, each part optional; at most 18 digits before the exponent
+// letter and 4 after it; no skippable character among the parts or right
+// after them, and no type suffix.
 //
 // Such a text read_decimal_number reads in the same parts: its passes over
 // skippable characters find none, all significant digits go into the
@@ -386,35 +427,48 @@ bool take_sign(Scanner& in, std::uint64_t& chunk, int& width) {
 // X + I - Z - n (I significant digits before the point, Z zeros after it
 // ahead of the first significant digit, n digits of D) is X - f: when a
 // significant digit stands before the point, I = n - f and Z = 0, otherwise
-// I = 0 and Z = f - n.
-std::optional<double> read_usual_decimal_number(Scanner& in) {
+// I = 0 and Z = f - n. It then finds no suffix, and the blanks passed over
+// after a number are skippable, so none follow.
+//
+// It is inlined into both conversions: for a short text, a call with its
+// results passed through memory costs about as much as the reading itself.
+[[gnu::always_inline]] inline bool read_usual_decimal_number(const char*& p, const char* end,
+                                                             double& value) {
   constexpr int kExponentDigits = 4;  // 9999 stays below the exponent limit
-  Scanner probe = in;
-  std::uint64_t chunk = probe.eight_ahead();
+  const char* q = p;
+  std::uint64_t chunk = eight_at(q, end);
   int width = 8;
-  const bool negative = take_sign(probe, chunk, width);
-  const DigitRun mantissa = take_digits(probe, chunk, width, true);
-  char next = mantissa.next;
+  const bool negative = take_sign(q, chunk, width);
+  const auto first = static_cast<char>(chunk);
+  const DigitRun mantissa = take_digits(q, end, chunk, width, true);
+  q = mantissa.p;
+  auto next = static_cast<char>(mantissa.next);
   // A second point ahead of any digit would be used up.
-  if (mantissa.count > kMantissaDigits || (next == '.' && mantissa.count == 0)) {
-    return std::nullopt;
-  }
+  if (mantissa.count > kMantissaDigits || (next == '.' && mantissa.count == 0)) return false;
 
   int exponent = 0;
   if (upper(next) == 'E' || upper(next) == 'D') {
-    probe.advance();
-    chunk = probe.eight_ahead();
+    ++q;
+    chunk = eight_at(q, end);
     width = 8;
-    const bool exponent_negative = take_sign(probe, chunk, width);
-    const DigitRun run = take_digits(probe, chunk, width, false);
-    if (run.count > kExponentDigits) return std::nullopt;
-    exponent = exponent_negative ? -static_cast<int>(run.value) : static_cast<int>(run.value);
-    next = run.next;
+    const bool exponent_negative = take_sign(q, chunk, width);
+    const int count = leading_digits(chunk);
+    if (count > kExponentDigits) return false;
+    q += count;
+    const auto digits = static_cast<int>(value_of_few_digits(chunk, count));
+    exponent = exponent_negative ? -digits : digits;
+    next = static_cast<char>(chunk >> 8 * count);
   }
-  if (is_skippable(next) || is_suffix(next)) return std::nullopt;
+  if (is_one_of(next, kSkippable | kSuffixes)) return false;
 
-  in = probe;
-  return decimal_value(negative, mantissa.value, exponent - mantissa.after_point);
+  p = q;
+  const std::int64_t after_point = mantissa.point < 0 ? 0 : mantissa.count - mantissa.point;
+  // Led by a digit other than 0, all digits are significant.
+  const bool all_significant = is_digit(first) && first != '0';
+  value =
+      decimal_value(negative, mantissa.value,
+                    all_significant ? static_cast<int>(mantissa.count) : 0, exponent - after_point);
+  return true;
 }
 
 // ---- Decimal numbers of any form ----
@@ -528,30 +582,43 @@ double read_decimal_number(Scanner& in) {
   const char suffix = take_suffix(in);
   if (suffix != '\0') check_suffix(suffix, whole_value(number));
   const Mantissa& m = number.mantissa;
-  return decimal_value(number.negative, m.digits,
+  return decimal_value(number.negative, m.digits, m.count,
                        number.exponent + m.before_point - m.zeros_after_point - m.count);
 }
 
-// The number at the scanner: a decimal number in its usual form, the most
-// frequent, through its own reader, anything else through the one that takes
-// every form.
-double read_any_number(Scanner& in) {
-  if (const std::optional<double> usual = read_usual_decimal_number(in)) return *usual;
-  return in.peek() == '&' ? read_prefix_number(in) : read_decimal_number(in);
+// The number at the scanner, after the blanks ahead of it, in any form, and
+// the blanks after it passed over.
+double read_number_of_any_form(Scanner& in) {
+  const double value = in.peek() == '&' ? read_prefix_number(in) : read_decimal_number(in);
+  in.skip_blanks();
+  return value;
 }
 
 }  // namespace
 
+// Both conversions read a decimal number in its usual form, the most
+// frequent, through its own reader first. The character after such a number
+// is not skippable, so no blanks follow it to pass over.
 NumberReading read_number(std::string_view text, Target target) {
   Scanner in(text);
   in.skip_blanks();
-  const double value = read_any_number(in);
-  in.skip_blanks();
+  const char* after = in.here();
+  double value;
+  if (read_usual_decimal_number(after, in.end(), value)) {
+    in.move_to(after);
+  } else {
+    value = read_number_of_any_form(in);
+  }
   return {target == Target::single_precision ? to_single(value) : value, in.pos()};
 }
 
 double number_value(std::string_view text) {
-  return read_number(text, Target::double_precision).value;
+  Scanner in(text);
+  in.skip_blanks();
+  const char* after = in.here();
+  double value;
+  if (read_usual_decimal_number(after, in.end(), value)) return value;
+  return read_number_of_any_form(in);
 }
 
 float to_single(double value) {

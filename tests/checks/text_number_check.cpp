@@ -354,5 +354,139 @@ TEST(TextNumberCheck, RandomTextsAreWithinOneUlpAndFollowTheExactSteps) {
   RecordProperty("overflows", overflows);
 }
 
+// ---- Short decimals close to a midpoint between doubles ----
+
+// The double nearest the digits d * 10^-k, as the extended steps find it,
+// with n the number of digits of d.
+std::optional<double> steps_for(std::uint64_t d, int k) {
+  const int n = static_cast<int>(std::to_string(d).size());
+  std::uint64_t mantissa = d;
+  for (int i = n; i < 18; ++i) mantissa *= 10;
+  return to_double(reference_scale(mantissa, n - 18 - k));
+}
+
+// Digit strings of up to 16 digits with up to 17 of them after the point,
+// built to lie within a few units of a midpoint between two doubles: there the
+// extended steps and the correctly rounded double part ways, and a short path
+// that divides must leave those texts to the steps.
+TEST(TextNumberCheck, ShortDecimalsNearMidpointsFollowTheExactSteps) {
+  constexpr int kSamples = 1'000'000;
+  std::mt19937_64 random(20240611);
+  int apart_from_nearest = 0;
+  int failures = 0;
+  for (int i = 0; i < kSamples && failures < 20; ++i) {
+    const int k = std::uniform_int_distribution<int>(1, 17)(random);
+    // A double q below 2^53 / 10^k, and the point halfway to the next one.
+    const double top = std::ldexp(1.0, 53) / std::pow(10.0, k);
+    const double q = std::ldexp(top, -std::uniform_int_distribution<int>(1, 40)(random)) *
+                     (1 + std::ldexp(static_cast<double>(random() >> 12), -52));
+    int binary_exponent;
+    std::frexp(q, &binary_exponent);
+    const int t = binary_exponent - 53;  // q = Q * 2^t
+    // Often the double just below a power of two, so that the nearest double
+    // is often the power of two, whose gap below is half the one above.
+    const auto steps = std::uniform_int_distribution<int>(0, 3)(random) == 0
+                           ? (std::uint64_t{1} << 53) - 1
+                           : static_cast<std::uint64_t>(std::ldexp(q, -t));
+    u128 ten_to_k = 1;
+    for (int j = 0; j < k; ++j) ten_to_k *= 10;
+    const u128 midpoint = (2 * u128{steps} + 1) * ten_to_k;  // times 2^(t - 1)
+    const int shift = 1 - t;
+    if (shift >= 127) continue;
+    const u128 nearest = (midpoint + (u128{1} << (shift - 1))) >> shift;
+    const std::int64_t offset = std::uniform_int_distribution<int>(-2, 2)(random);
+    const auto digits = static_cast<std::uint64_t>(static_cast<std::int64_t>(nearest) + offset);
+    if (digits == 0 || digits >= (std::uint64_t{1} << 53)) continue;
+
+    std::string text = std::to_string(digits);
+    if (static_cast<int>(text.size()) <= k) text.insert(0, k + 1 - text.size(), '0');
+    text.insert(text.size() - k, 1, '.');
+    const double expected = *steps_for(digits, k);
+    apart_from_nearest += expected != std::strtod(text.c_str(), nullptr);
+    if (std::bit_cast<std::uint64_t>(number_value(text)) !=
+        std::bit_cast<std::uint64_t>(expected)) {
+      ADD_FAILURE() << text << ": " << number_value(text) << " against exact steps " << expected;
+      ++failures;
+    }
+  }
+  // The samples must reach the texts where the steps are not correctly rounded.
+  EXPECT_GT(apart_from_nearest, 100);
+  RecordProperty("steps_apart_from_nearest", apart_from_nearest);
+}
+
+// ---- The usual form against the reader of every form ----
+
+// A text mostly in the usual form (sign, digits with a point, exponent
+// letter, sign, digits), sometimes with too many digits, and often with a
+// character after it that ends it, a type suffix among them.
+std::string usual_text(std::mt19937_64& random) {
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  std::string text;
+  const char* const signs = "+-";
+  if (pick(0, 2) == 0) text.push_back(signs[pick(0, 1)]);
+  const int digits = pick(0, 20);
+  const int point = pick(-1, digits);
+  for (int i = 0; i < digits; ++i) {
+    if (i == point) text.push_back('.');
+    text.push_back(static_cast<char>('0' + (pick(0, 3) == 0 ? 0 : pick(0, 9))));
+  }
+  if (point == digits) text.push_back('.');
+  if (pick(0, 1) == 0) {
+    text.push_back("EeDd"[pick(0, 3)]);
+    if (pick(0, 1) == 0) text.push_back(signs[pick(0, 1)]);
+    for (int i = pick(0, 5); i > 0; --i) text.push_back(static_cast<char>('0' + pick(0, 9)));
+  }
+  const std::string ends("\0x,.+-E%&!#", 11);
+  if (pick(0, 1) == 0) text.push_back(ends[pick(0, static_cast<int>(ends.size()) - 1)]);
+  return text;
+}
+
+struct Reading {
+  std::uint64_t bits = 0;
+  std::size_t next = 0;
+  int error = 0;
+};
+
+Reading reading_of(std::string_view text) {
+  try {
+    const NumberReading r = read_number(text, Target::double_precision);
+    return {std::bit_cast<std::uint64_t>(r.value), r.next, 0};
+  } catch (const RuntimeError& e) {
+    return {0, 0, e.number};
+  }
+}
+
+// A blank right after the number, or a carriage return ahead of it, does not
+// change what a decimal number reads, but takes it out of the usual form: the
+// reader of every form must agree with the one of the usual form, one
+// character on, and raise the same errors.
+TEST(TextNumberCheck, UsualFormReadsAsWithSkippableCharacters) {
+  constexpr int kSamples = 2'000'000;
+  std::mt19937_64 random(20240612);
+  int failures = 0;
+  for (int i = 0; i < kSamples && failures < 20; ++i) {
+    const std::string text = usual_text(random);
+    if (text.starts_with('&')) continue;  // a prefix number
+    const Reading usual = reading_of(text);
+    if (usual.error != 0) {
+      EXPECT_EQ(reading_of("\r" + text).error, usual.error) << text;
+      continue;
+    }
+    std::string blank_after = text;
+    blank_after.insert(usual.next, 1, ' ');
+    for (const std::string& other : {blank_after, "\r" + text}) {
+      const Reading r = reading_of(other);
+      if (r.error != 0 || r.bits != usual.bits || r.next != usual.next + 1) {
+        std::string shown;
+        for (const char c : other) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+        ADD_FAILURE() << '"' << shown << "\" reads otherwise than without the skippable character";
+        ++failures;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vornel

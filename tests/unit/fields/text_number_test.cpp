@@ -124,6 +124,23 @@ INSTANTIATE_TEST_SUITE_P(DoubleRange, TextNumberDouble,
                              Case{"2.2250738585072011E-308", value(2.2250738585072011e-308)},
                              Case{"1E-330", value(0)}));
 
+// Around the short paths: whole values up to 2^53 and just beyond, exact
+// products, points and digits across eight characters, forms that need the
+// reader of every form, and short decimals whose extended steps end one unit
+// from the nearest double (which a quotient of doubles would give).
+INSTANTIATE_TEST_SUITE_P(
+    ShortPaths, TextNumberDouble,
+    testing::Values(Case{"9007199254740991", value(9007199254740991.0)},
+                    Case{"9007199254740993", value(0x1p53)}, Case{"25E3", value(25000)},
+                    Case{"123456789012345E1", value(1234567890123450.0)},
+                    Case{"1234567.5", value(1234567.5)}, Case{"12345678.5", value(12345678.5)},
+                    Case{"-1234567.25", value(-1234567.25)},
+                    Case{"0.0000000000000000012", value(1.2e-18)}, Case{"1E0002", value(100)},
+                    Case{"40.910107", value(0x1.4747e62dc6e2ap+5)},
+                    Case{"-0.024983", value(-0x1.99524bfd2e946p-6)},
+                    Case{"0.164118", value(0x1.501d19157abb8p-3)},
+                    Case{"0.012351", value(0x1.94b7b28954a7fp-7)}));
+
 INSTANTIATE_TEST_SUITE_P(
     PrefixNumbers, TextNumberDouble,
     testing::Values(Case{"&O377", value(255)}, Case{"&o-1", value(-1)}, Case{"&8", value(0)},
