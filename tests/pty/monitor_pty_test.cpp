@@ -104,6 +104,16 @@ class Paging : public ::testing::Test {
     });
   }
 
+  // Starts the program below the shell's output and pages node 3, up to the
+  // message prompt.
+  void reach_message_prompt(std::string_view lang = "C.UTF-8") {
+    term.shell_output(kShellOutput);
+    term.start(install.work(), {}, lang);
+    ASSERT_TRUE(waits_behind(kNodePrompt, kNodePromptEnd));
+    term.type("3\r");
+    ASSERT_TRUE(waits_behind("> ", kMessagePromptEnd));
+  }
+
   Installation install;
   PtyTerminal term;
 };
@@ -137,11 +147,7 @@ TEST_F(Paging, EachStepShowsItsRowsInTheirColours) {
 }
 
 TEST_F(Paging, ALongMessageWrapsOntoTheNextRow) {
-  term.shell_output(kShellOutput);
-  term.start(install.work());
-  ASSERT_TRUE(waits_behind(kNodePrompt, kNodePromptEnd));
-  term.type("3\r");
-  ASSERT_TRUE(waits_behind("> ", kMessagePromptEnd));
+  ASSERT_NO_FATAL_FAILURE(reach_message_prompt());
 
   const std::string message = std::string(70, 'a') + std::string(20, 'b');
   term.type(message);
@@ -159,11 +165,7 @@ TEST_F(Paging, ALongMessageWrapsOntoTheNextRow) {
 }
 
 TEST_F(Paging, CodePageCharactersShowAsTheirGlyphs) {
-  term.shell_output(kShellOutput);
-  term.start(install.work());
-  ASSERT_TRUE(waits_behind(kNodePrompt, kNodePromptEnd));
-  term.type("3\r");
-  ASSERT_TRUE(waits_behind("> ", kMessagePromptEnd));
+  ASSERT_NO_FATAL_FAILURE(reach_message_prompt());
   term.type("\xc3\xa9\xe2\x96\x91\xc2\xbd");  // é ░ ½, typed as UTF-8
   ASSERT_TRUE(term.settle([&] { return term.cursor().col == 5; }));
   EXPECT_EQ(term.row_text(9), "> \xc3\xa9\xe2\x96\x91\xc2\xbd");
@@ -173,11 +175,7 @@ TEST_F(Paging, CodePageCharactersShowAsTheirGlyphs) {
 }
 
 TEST_F(Paging, WithoutAUtf8LocaleGlyphsBecomeAsciiLookAlikes) {
-  term.shell_output(kShellOutput);
-  term.start(install.work(), {}, "C");
-  ASSERT_TRUE(waits_behind(kNodePrompt, kNodePromptEnd));
-  term.type("3\r");
-  ASSERT_TRUE(waits_behind("> ", kMessagePromptEnd));
+  ASSERT_NO_FATAL_FAILURE(reach_message_prompt("C"));
   term.type("\xc3\xa9\xe2\x96\x91");
   ASSERT_TRUE(term.settle([&] { return term.cursor().col == 4; }));
   EXPECT_EQ(term.row_text(9), "> e#");
