@@ -2,15 +2,30 @@
 PREFIX ?= /usr/local
 DEMO := build/demo
 
-# Debian packages that building and testing need.
-TEST_PACKAGES := cmake ninja-build g++ googletest libgtest-dev libvterm-dev pkg-config
-BENCH_PACKAGES := libbenchmark-dev
+# Debian packages that building the program needs, and those the tests and
+# benchmarks add.
+BUILD_PACKAGES := cmake ninja-build g++
+TEST_PACKAGES := $(BUILD_PACKAGES) googletest libgtest-dev libvterm-dev pkg-config
+BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
 
-.PHONY: build run test test-asan bench install deps clean
+# Installs the missing packages of a list when run as root; otherwise names
+# the one apt-get command that does it.
+define install_packages
+	@missing=""; for p in $(1); do \
+	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	  else \
+	    echo "Missing packages. Run: sudo apt-get install -y$$missing"; exit 1; \
+	  fi; fi
+endef
 
-build:
+.PHONY: build run test test-asan bench install build-deps test-deps bench-deps clean
+
+build: build-deps
 	cmake --preset release
-	cmake --build --preset release --target vornel
+	cmake --build --preset release
 	cp build/release/vornel build/vornel
 
 # A fresh demo installation under build/demo, and the program run there.
@@ -21,32 +36,28 @@ run: build
 	rm -f $(DEMO)/NODES/.keep
 	cd $(DEMO) && ../vornel
 
-deps:
-	@missing=""; for p in $(TEST_PACKAGES); do \
-	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
-	  else \
-	    echo "Missing packages. Run: sudo apt-get install -y$$missing"; exit 1; \
-	  fi; fi
+build-deps:
+	$(call install_packages,$(BUILD_PACKAGES))
 
-test: deps
-	cmake --preset release
-	cmake --build --preset release
+test-deps:
+	$(call install_packages,$(TEST_PACKAGES))
+
+bench-deps:
+	$(call install_packages,$(BENCH_PACKAGES))
+
+test: test-deps
+	cmake --preset test
+	cmake --build --preset test
 	cp build/release/vornel build/vornel
-	ctest --preset release
+	ctest --preset test
 
 # The whole suite under the address and undefined-behaviour sanitizers.
-test-asan: deps
+test-asan: test-deps
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
 
-bench:
-	@dpkg -s $(BENCH_PACKAGES) >/dev/null 2>&1 || { [ "$$(id -u)" = 0 ] && \
-	  apt-get update -qq && apt-get install -y -qq $(BENCH_PACKAGES); } || \
-	  { echo "Run: sudo apt-get install -y $(BENCH_PACKAGES)"; exit 1; }
+bench: bench-deps
 	cmake --preset bench
 	cmake --build --preset bench
 	build/bench/bench/vornel_bench

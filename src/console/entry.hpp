@@ -3,9 +3,9 @@
 #include <span>
 #include <string_view>
 
+#include "base/text.hpp"
 #include "console/line_editor.hpp"
 #include "console/screen.hpp"
-#include "lifetime/text.hpp"
 
 namespace vornel {
 
@@ -28,10 +28,5 @@ class Entry {
   Screen& screen_;
   LineEditor& editor_;
 };
-
-// Equal exactly when both texts have the same length and bytes.
-inline bool texts_equal(std::string_view a, std::string_view b) {
-  return a == b;
-}
 
 }  // namespace vornel

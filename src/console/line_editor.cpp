@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/runtime_error.hpp"
 #include "console/line_keys.hpp"
 #include "console/line_view.hpp"
-#include "lifetime/runtime_error.hpp"
 
 namespace vornel {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/text.hpp"
 #include "console/screen.hpp"
-#include "lifetime/text.hpp"
 #include "platform/platform.hpp"
 
 namespace vornel {

@@ -1,7 +1,7 @@
 #include "console/screen.hpp"
 
+#include "base/runtime_error.hpp"
 #include "fields/number_text.hpp"
-#include "lifetime/runtime_error.hpp"
 
 namespace vornel {
 

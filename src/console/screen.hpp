@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "files/sequential.hpp"
+#include "base/print_ending.hpp"
 #include "platform/platform.hpp"
 
 namespace vornel {

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "base/text.hpp"
+#include "base/text_storage.hpp"
 #include "files/channels.hpp"
-#include "lifetime/text.hpp"
-#include "lifetime/text_storage.hpp"
 
 namespace vornel {
 

@@ -46,7 +46,7 @@ struct DialogueValues {
 
 class Dialogue {
  public:
-  explicit Dialogue(Program& program) : p_(program) {}
+  explicit Dialogue(const DialogueContext& context) : p_(context) {}
 
   void run() {
     at(RequestPoint::first_line_end);
@@ -75,7 +75,7 @@ class Dialogue {
     if (!message_empty()) send();
 
     at(RequestPoint::close_channels);
-    constexpr std::array<int, 2> kBothChannels{1, 2};
+    constexpr std::array<int, 2> kBothChannels{kConfigurationChannel, kPageChannel};
     p_.channels.close(kBothChannels);
 
     at(RequestPoint::report);
@@ -133,7 +133,7 @@ class Dialogue {
     p_.screen.show_text(kSentAfter, Ending::line_end);
   }
 
-  bool message_empty() const { return texts_equal(v_.message_text.text, ""); }
+  bool message_empty() const { return v_.message_text.text.empty(); }
 
   // Charges a value at its current length, giving back its earlier charge.
   void charge(StoredText& value) {
@@ -150,14 +150,14 @@ class Dialogue {
 
   void at(RequestPoint point) { p_.request = location_of(point); }
 
-  Program& p_;
+  const DialogueContext& p_;
   DialogueValues v_;
 };
 
 }  // namespace
 
-void run_dialogue(Program& program) {
-  Dialogue(program).run();
+void run_dialogue(const DialogueContext& context) {
+  Dialogue(context).run();
 }
 
 }  // namespace vornel

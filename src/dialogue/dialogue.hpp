@@ -1,10 +1,24 @@
 #pragma once
 
-#include "lifetime/program.hpp"
+#include "base/runtime_error.hpp"
+#include "base/text_storage.hpp"
+#include "console/entry.hpp"
+#include "console/screen.hpp"
+#include "files/channels.hpp"
 
 namespace vornel {
 
+// What the dialogue works with: the console, the channels, the text
+// storage, and the request point that an error report names.
+struct DialogueContext {
+  Screen& screen;
+  Entry& entry;
+  Channels& channels;
+  TextStorage& texts;
+  Location& request;
+};
+
 // The paging dialogue, from the configuration to the closing report.
-void run_dialogue(Program& program);
+void run_dialogue(const DialogueContext& context);
 
 }  // namespace vornel

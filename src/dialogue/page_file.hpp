@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "base/text.hpp"
 #include "files/channels.hpp"
-#include "lifetime/text.hpp"
 
 namespace vornel {
 

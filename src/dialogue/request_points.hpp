@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "lifetime/runtime_error.hpp"
+#include "base/runtime_error.hpp"
 
 namespace vornel {
 

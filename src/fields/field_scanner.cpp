@@ -1,8 +1,8 @@
 #include "fields/field_scanner.hpp"
 
+#include "base/runtime_error.hpp"
+#include "base/text_storage.hpp"
 #include "fields/text_number.hpp"
-#include "lifetime/runtime_error.hpp"
-#include "lifetime/text_storage.hpp"
 
 namespace vornel {
 
@@ -47,7 +47,10 @@ Text field_text(std::string_view run, std::size_t& at) {
 class FieldCollector {
  public:
   FieldCollector(ByteSource& bytes, TextStorage& storage, bool number_target)
-      : bytes_(bytes), storage_(storage), number_(number_target), piece_charge_(storage.charge(kPiece)) {}
+      : bytes_(bytes),
+        storage_(storage),
+        number_(number_target),
+        piece_charge_(storage.charge(kPiece)) {}
 
   Text collect() {
     std::optional<unsigned char> b = bytes_.next_byte();

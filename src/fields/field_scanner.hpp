@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/text.hpp"
+#include "base/text_storage.hpp"
 #include "fields/byte_source.hpp"
-#include "lifetime/text.hpp"
-#include "lifetime/text_storage.hpp"
 
 namespace vornel {
 

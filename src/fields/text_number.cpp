@@ -8,9 +8,10 @@
 #include <cstring>
 #include <optional>
 
+#include "base/runtime_error.hpp"
+#include "base/text.hpp"
 #include "fields/extended.hpp"
 #include "fields/powers_of_ten.hpp"
-#include "lifetime/runtime_error.hpp"
 
 namespace vornel {
 namespace {
@@ -79,10 +80,6 @@ bool is_skippable(char c) {
 
 bool is_suffix(char c) {
   return is_one_of(c, kSuffixes);
-}
-
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // ---- Eight characters at once, the first in the lowest byte ----

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/runtime_error.hpp"
 #include "files/file_names.hpp"
-#include "lifetime/runtime_error.hpp"
 
 namespace vornel {
 
@@ -17,7 +17,7 @@ Channel* Channels::find(int number) {
 }
 
 std::uint8_t Channels::access_error() {
-  const std::uint16_t extended = (dos_.version() & 0xFF) >= 3 ? dos_.extended_error() : 0;
+  const std::optional<std::uint16_t> extended = platform::known_extended_error(dos_);
   return (extended == de::sharing_violation || extended == de::lock_violation)
              ? err::permission_denied
              : err::path_file_access_error;
@@ -92,10 +92,9 @@ platform::Handle Channels::create_and_reopen(const std::string& path) {
   const auto created = dos_.create(path, 0);
   if (!created.ok()) {
     if (created.error == de::access_denied) {
-      const bool old_dos = (dos_.version() & 0xFF) < 3;
-      raise_error(old_dos || dos_.extended_error() == de::cannot_make_entry
-                      ? err::too_many_files
-                      : err::path_file_access_error);
+      const std::optional<std::uint16_t> extended = platform::known_extended_error(dos_);
+      raise_error(!extended || extended == de::cannot_make_entry ? err::too_many_files
+                                                                 : err::path_file_access_error);
     }
     raise_error(created.error == de::file_not_found ? err::file_not_found : err::too_many_files);
   }

@@ -28,8 +28,7 @@ struct Channel {
   std::uint16_t filled = 0;          // input: valid bytes in the buffer
   bool data_remain = false;
   bool cut_pending = false;
-  std::uint8_t column = 0;
-  std::uint8_t width = 255;
+  std::uint8_t column = 0;  // a file's lines have no width limit
   std::string path;
 };
 

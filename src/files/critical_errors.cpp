@@ -1,13 +1,13 @@
 #include "files/critical_errors.hpp"
 
-#include "lifetime/runtime_error.hpp"
+#include "base/runtime_error.hpp"
 
 namespace vornel {
 
 namespace c = platform::critical;
 
 std::uint8_t critical_error_number(platform::CriticalCondition condition,
-                                   std::uint16_t extended_error) {
+                                   std::optional<std::uint16_t> extended_error) {
   if (extended_error == platform::dos_error::sharing_violation ||
       extended_error == platform::dos_error::lock_violation) {
     return err::permission_denied;
@@ -33,8 +33,7 @@ std::uint8_t critical_error_number(platform::CriticalCondition condition,
 void install_critical_error_handler(platform::Dos& dos) {
   dos.set_critical_error_handler([&dos](platform::CriticalCondition condition) {
     if (condition.code == c::write_protected) dos.disk_reset();
-    const std::uint16_t extended = (dos.version() & 0xFF) >= 3 ? dos.extended_error() : 0;
-    raise_error(critical_error_number(condition, extended));
+    raise_error(critical_error_number(condition, platform::known_extended_error(dos)));
   });
 }
 

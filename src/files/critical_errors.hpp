@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/dos.hpp"
 
@@ -11,7 +12,7 @@ namespace vornel {
 // otherwise. A sharing or lock violation gives "Permission denied" whatever
 // the code.
 std::uint8_t critical_error_number(platform::CriticalCondition condition,
-                                   std::uint16_t extended_error);
+                                   std::optional<std::uint16_t> extended_error);
 
 // Installs the handler that abandons the DOS request and raises that error.
 void install_critical_error_handler(platform::Dos& dos);

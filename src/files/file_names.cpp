@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "lifetime/runtime_error.hpp"
+#include "base/runtime_error.hpp"
+#include "base/text.hpp"
 
 namespace vornel {
 
@@ -10,10 +11,6 @@ namespace {
 
 constexpr std::array<std::string_view, 9> kDeviceNames{"KYBD", "SCRN", "CONS", "COM1", "COM2",
                                                        "LPT1", "LPT2", "LPT3", "PIPE"};
-
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool is_separator(char c) {
   return c == '\\' || c == '/';

@@ -1,6 +1,6 @@
 #include "files/sequential.hpp"
 
-#include "lifetime/runtime_error.hpp"
+#include "base/runtime_error.hpp"
 
 namespace vornel {
 

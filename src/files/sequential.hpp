@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/print_ending.hpp"
 #include "fields/byte_source.hpp"
 #include "files/channels.hpp"
 
@@ -22,8 +23,6 @@ class ChannelReader : public ByteSource {
   Channels& channels_;
   Channel& channel_;
 };
-
-enum class Ending { none, line_end };
 
 // A print operation on one output channel: selecting it refuses a channel
 // that is not open (error 52) or is open for input (error 54).

@@ -1,6 +1,6 @@
 #include "lifetime/ending.hpp"
 
-#include <string>
+#include <array>
 
 namespace vornel {
 
@@ -13,76 +13,100 @@ constexpr int kPauseSteps = 1000;
 
 // Writes through DOS direct console output; after each CR LF the console's
 // record of the cursor moves to the next row.
-void write_out(Program& program, std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    program.platform.dos.direct_console_output(static_cast<std::uint8_t>(text[i]));
-    if (text[i] == '\n' && i > 0 && text[i - 1] == '\r') program.screen.next_row();
+class ReportWriter {
+ public:
+  ReportWriter(platform::Dos& dos, Screen& screen) : dos_(dos), screen_(screen) {}
+
+  void write(std::string_view text) {
+    for (char c : text) {
+      dos_.direct_console_output(static_cast<std::uint8_t>(c));
+      if (c == '\n' && last_ == '\r') screen_.next_row();
+      last_ = c;
+    }
   }
-}
 
-std::string hex4(std::uint16_t value) {
-  constexpr std::string_view kDigits = "0123456789ABCDEF";
-  std::string s(4, '0');
-  for (int i = 3; i >= 0; --i, value >>= 4) s[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
-  return s;
-}
+  void write_hex4(std::uint16_t value) {
+    constexpr std::string_view kDigits = "0123456789ABCDEF";
+    std::array<char, 4> digits{};
+    for (int i = 3; i >= 0; --i, value >>= 4)
+      digits[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
+    write({digits.data(), digits.size()});
+  }
 
-void close_channels(Program& program) {
+ private:
+  platform::Dos& dos_;
+  Screen& screen_;
+  char last_ = 0;
+};
+
+void close_channels(const EndingContext& context) {
   for (;;) {
     try {
-      program.channels.close_all();
+      context.channels.close_all();
       return;
     } catch (const RuntimeError& error) {
       RuntimeError reported = error;
-      reported.location = program.request;
-      write_report(program, reported);
+      reported.location = context.request;
+      write_report(context.dos, context.screen, reported);
     }
   }
 }
 
-void key_prompt(Program& program) {
-  write_out(program, "\r\n");
-  write_out(program, kKeyPrompt);
+void key_prompt(platform::Dos& dos, Screen& screen) {
+  ReportWriter out(dos, screen);
+  out.write("\r\n");
+  out.write(kKeyPrompt);
   // A short idle pause, counted rather than timed.
   for (int round = 0; round < kPauseRounds; ++round) {
     volatile int countdown = kPauseSteps;
     while (countdown > 0) countdown = countdown - 1;
   }
-  program.platform.dos.discard_and_read_character();
-  write_out(program, "\r\n");
+  dos.discard_and_read_character();
+  out.write("\r\n");
 }
 
 }  // namespace
 
-void write_report(Program& program, const RuntimeError& error) {
-  if (error.kind == ErrorKind::brk) {
-    program.platform.dos.discard_type_ahead();
-    write_out(program, error_text(error.kind, error.number));
-    return;
+EndCause end_cause_of(const RuntimeError& error) {
+  switch (error.kind) {
+    case ErrorKind::brk:
+      return EndCause::brk;
+    case ErrorKind::startup:
+      return EndCause::startup_error;
+    default:
+      return EndCause::error;
   }
-  std::string report = "\r\n";
-  report += error_text(error.kind, error.number);
-  if (error.kind != ErrorKind::startup) {
-    report += " in ";
-    report += "module ";
-    report += kModuleName;
-    report += " at address ";
-    report += hex4(error.location.segment);
-    report += ':';
-    report += hex4(error.location.offset);
-  }
-  report += "\r\n";
-  write_out(program, report);
 }
 
-int end_program(Program& program, EndCause cause) {
-  close_channels(program);
-  if ((cause == EndCause::error || cause == EndCause::brk) && program.screen.input_is_console() &&
-      program.screen.output_is_console()) {
-    key_prompt(program);
+void write_report(platform::Dos& dos, Screen& screen, const RuntimeError& error) {
+  ReportWriter out(dos, screen);
+  if (error.kind == ErrorKind::brk) {
+    dos.discard_type_ahead();
+    out.write(error_text(error.kind, error.number));
+    return;
   }
-  program.screen.give_back_cursor();
-  program.platform.dos.set_break_checking(program.break_checking_at_start);
+  out.write("\r\n");
+  out.write(error_text(error.kind, error.number));
+  if (error.kind != ErrorKind::startup) {
+    out.write(" in ");
+    out.write("module ");
+    out.write(kModuleName);
+    out.write(" at address ");
+    out.write_hex4(error.location.segment);
+    out.write(":");
+    out.write_hex4(error.location.offset);
+  }
+  out.write("\r\n");
+}
+
+int end_program(const EndingContext& context, EndCause cause, const TakenOver& taken) {
+  close_channels(context);
+  if ((cause == EndCause::error || cause == EndCause::brk) && context.screen.input_is_console() &&
+      context.screen.output_is_console()) {
+    key_prompt(context.dos, context.screen);
+  }
+  context.screen.give_back_cursor();
+  context.dos.set_break_checking(taken.break_checking);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,7 @@ inline constexpr std::uint8_t general_failure = 0x0C;
 namespace device_bits {
 inline constexpr std::uint16_t console_input = 0x0001;
 inline constexpr std::uint16_t console_output = 0x0002;
+inline constexpr std::uint16_t null_device = 0x0004;
 inline constexpr std::uint16_t raw = 0x0020;
 inline constexpr std::uint16_t character_device = 0x0080;
 }  // namespace device_bits
@@ -108,5 +110,12 @@ class Dos {
   using CriticalHandler = std::function<void(CriticalCondition)>;
   virtual void set_critical_error_handler(CriticalHandler handler) = 0;
 };
+
+// The extended error of the last failed call, where DOS keeps one (version
+// 3.0 and later); none on an older DOS.
+inline std::optional<std::uint16_t> known_extended_error(Dos& dos) {
+  if ((dos.version() & 0xFF) < 3) return std::nullopt;
+  return dos.extended_error();
+}
 
 }  // namespace vornel::platform

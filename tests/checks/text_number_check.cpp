@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "base/runtime_error.hpp"
 #include "fields/powers_of_ten.hpp"
 #include "fields/text_number.hpp"
-#include "lifetime/runtime_error.hpp"
 
 namespace vornel {
 namespace {

@@ -20,11 +20,10 @@ struct SentCase {
 
 TEST(NodeEntries, ConvertedByTheNumberSyntax) {
   const SentCase cases[] = {
-      {"1 E 2", "PAGE.001", " 100 "},   // blanks inside a number are skipped
-      {"&H10", "PAGE.00&", " 16 "},     // & is allowed in a name
-      {"&HFFFF", "PAGE.00&", "-1 "},    // read as 16 bits: -1, accepted
-      {"5%", "PAGE.005", " 5 "},
-      {"40000&", "PAGE.004", " 40000 "},
+      {"1 E 2", "PAGE.001", " 100 "},  // blanks inside a number are skipped
+      {"&H10", "PAGE.00&", " 16 "},    // & is allowed in a name
+      {"&HFFFF", "PAGE.00&", "-1 "},   // read as 16 bits: -1, accepted
+      {"5%", "PAGE.005", " 5 "},      {"40000&", "PAGE.004", " 40000 "},
       {"  4  ", "PAGE.004", " 4 "},  // blanks around the entry do not reach the name
   };
   for (const SentCase& c : cases) {

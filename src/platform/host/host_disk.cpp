@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/text.hpp"
+
 namespace vornel::platform::host {
 
 namespace {
@@ -14,10 +16,6 @@ namespace {
 bool forbidden_in_name(unsigned char c) {
   constexpr std::string_view kForbidden = "\"+,:;<=>[]|*?\\/";
   return c < 0x20 || kForbidden.find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-unsigned char upper(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
 }
 
 // The DOS part rules applied to a host name; none when it breaks them.

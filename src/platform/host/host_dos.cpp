@@ -147,7 +147,8 @@ DosResult<std::uint16_t> HostDos::device_information(Handle handle) {
                                        device_bits::console_output),
             dos_error::none};
   }
-  if (S_ISCHR(st.st_mode)) return {device_bits::character_device | 0x0004, dos_error::none};
+  if (S_ISCHR(st.st_mode))
+    return {device_bits::character_device | device_bits::null_device, dos_error::none};
   return {current_drive(), dos_error::none};
 }
 

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <climits>
+
+extern char** environ;
 
 namespace vornel::platform::host {
 
@@ -13,10 +16,43 @@ std::string working_directory() {
   return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
 }
 
+std::vector<std::string> process_environment() {
+  std::vector<std::string> environment;
+  for (char** entry = environ; entry && *entry; ++entry) environment.emplace_back(*entry);
+  return environment;
+}
+
+// The value of NAME in the environment; empty when it is not set.
+std::string_view value_of(const std::vector<std::string>& environment, std::string_view name) {
+  for (const std::string& entry : environment) {
+    if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=') {
+      return std::string_view(entry).substr(name.size() + 1);
+    }
+  }
+  return {};
+}
+
+// The locale names a UTF-8 character set (the first of LC_ALL, LC_CTYPE and
+// LANG that is set decides).
+bool utf8_locale(const std::vector<std::string>& environment) {
+  for (std::string_view name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const std::string_view value = value_of(environment, name);
+    if (value.empty()) continue;
+    std::string charset;
+    for (char c : value) {
+      if (c != '-') charset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return charset.find("utf8") != std::string::npos;
+  }
+  return false;
+}
+
 }  // namespace
 
+HostPlatform::HostPlatform() : HostPlatform(process_environment()) {}
+
 HostPlatform::HostPlatform(std::vector<std::string> environment)
-    : video_(terminal_),
+    : video_(terminal_, utf8_locale(environment)),
       keyboard_(terminal_, video_),
       dos_(HostDisk("/", working_directory()), *this, std::move(environment)) {}
 

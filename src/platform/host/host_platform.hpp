@@ -16,7 +16,8 @@ namespace vornel::platform::host {
 // redirected never touches it.
 class HostPlatform : private ConsoleDevice {
  public:
-  explicit HostPlatform(std::vector<std::string> environment);
+  // The process's environment is read here, once, and nowhere else.
+  HostPlatform();
 
   Platform platform() { return {dos_, video_, keyboard_}; }
 
@@ -24,6 +25,8 @@ class HostPlatform : private ConsoleDevice {
   void restore_terminal() { terminal_.restore(); }
 
  private:
+  explicit HostPlatform(std::vector<std::string> environment);
+
   void write_char(std::uint8_t ch) override { video_.teletype(ch); }
   std::uint8_t read_char() override {
     return static_cast<std::uint8_t>(keyboard_.read_key(false) & 0xFF);

@@ -1,8 +1,6 @@
 #include "platform/host/host_video.hpp"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
 #include <optional>
 
 namespace vornel::platform::host {
@@ -28,24 +26,10 @@ Cell look_of(Cell cell) {
   return cell;
 }
 
-// The locale names a UTF-8 character set (the first of LC_ALL, LC_CTYPE and
-// LANG that is set decides).
-bool utf8_locale() {
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) continue;
-    std::string charset;
-    for (const char* p = value; *p; ++p) {
-      if (*p != '-') charset += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-    }
-    return charset.find("utf8") != std::string::npos;
-  }
-  return false;
-}
-
 }  // namespace
 
-HostVideo::HostVideo(TerminalSession& terminal) : terminal_(terminal), canvas_(terminal) {
+HostVideo::HostVideo(TerminalSession& terminal, bool utf8)
+    : terminal_(terminal), canvas_(terminal), utf8_(utf8) {
   terminal_.on_give_back([this] {
     if (settled_) present();
   });
@@ -81,7 +65,7 @@ bool HostVideo::attach() {
   const std::optional<TerminalPosition> at = terminal_.cursor_position(kReportWaitMs);
   const int row = at ? std::clamp(at->row, 1, rows) - 1 : rows - 1;
   const int column = at ? std::clamp(at->column, 1, columns) - 1 : -1;
-  canvas_.reset(rows, columns, std::min(columns_, columns), row, column, utf8_locale());
+  canvas_.reset(rows, columns, std::min(columns_, columns), row, column, utf8_);
   offset_ = std::min(rows - rows_, row);
   cursor_ = {static_cast<std::uint8_t>(row - offset_),
              static_cast<std::uint8_t>(std::clamp(column, 0, columns_ - 1))};

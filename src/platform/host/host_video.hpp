@@ -28,7 +28,8 @@ namespace vornel::platform::host {
 // taken once, at start.
 class HostVideo : public Video {
  public:
-  explicit HostVideo(TerminalSession& terminal);
+  // Glyphs go out in UTF-8 when `utf8` is set, as ASCII stand-ins otherwise.
+  explicit HostVideo(TerminalSession& terminal, bool utf8 = true);
   ~HostVideo() override;
   HostVideo(const HostVideo&) = delete;
   HostVideo& operator=(const HostVideo&) = delete;
@@ -62,6 +63,7 @@ class HostVideo : public Video {
 
   TerminalSession& terminal_;
   TerminalCanvas canvas_;
+  bool utf8_;
   bool settled_ = false;
   bool attach_tried_ = false;
   int rows_ = 25;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "lifetime/runtime_error.hpp"
-#include "lifetime/text.hpp"
+#include "base/runtime_error.hpp"
+#include "base/text.hpp"
 #include "support/sim_program.hpp"
 
 namespace vornel {
@@ -172,7 +172,7 @@ TEST(LineEntry, MessageIsTakenExactlyAsTyped) {
     Text message = "old";
     kb.sim.program.entry.line_entry("> ", message);
     EXPECT_EQ(message, c.message);
-    EXPECT_EQ(texts_equal(message, ""), c.empty);
+    EXPECT_EQ(message.empty(), c.empty);
     const std::string shown = "> " + c.message;
     EXPECT_EQ(kb.row_text(1), shown.substr(0, shown.find_last_not_of(' ') + 1));
     EXPECT_EQ(kb.row_text(2), "");  // never "Redo from start"
@@ -210,23 +210,6 @@ TEST(LineEntry, FullyRedirectedEntryLeavesTheScreenAlone) {
   EXPECT_EQ(kb.sim.sim.dos.output(), "> ab\r\n");
   EXPECT_FALSE(kb.screen.screen_used());
   EXPECT_EQ(kb.row_text(1), "");
-}
-
-TEST(Texts, CompareByLengthAndBytes) {
-  struct Case {
-    std::string a, b;
-    bool equal;
-  };
-  const Case cases[] = {
-      {"", "", true},       {" ", "", false},
-      {"", " ", false},     {"ab", "ab", true},
-      {"ab", "abc", false}, {"abc", "abd", false},
-      {"ab", "AB", false},  {std::string("a\0", 2), "a", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(texts_equal(c.a, c.b), c.equal)
-        << ::testing::PrintToString(c.a) << " vs " << ::testing::PrintToString(c.b);
-  }
 }
 
 TEST(Texts, JoinUpTo32767Characters) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lifetime/runtime_error.hpp"
+#include "base/runtime_error.hpp"
 #include "support/sim_program.hpp"
 
 namespace vornel {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lifetime/runtime_error.hpp"
+#include "base/runtime_error.hpp"
 
 namespace vornel {
 namespace {

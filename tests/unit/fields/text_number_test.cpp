@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "lifetime/runtime_error.hpp"
+#include "base/runtime_error.hpp"
 
 namespace vornel {
 namespace {

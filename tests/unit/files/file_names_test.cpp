@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lifetime/runtime_error.hpp"
+#include "base/runtime_error.hpp"
 #include "support/sim_program.hpp"
 
 namespace vornel {

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "lifetime/runtime_error.hpp"
+#include "base/runtime_error.hpp"
 
 namespace vornel::testing {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "lifetime/program.hpp"
+#include "app/program.hpp"
 #include "platform/sim/sim_platform.hpp"
 #include "support/temp_dir.hpp"
 

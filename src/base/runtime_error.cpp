@@ -1,4 +1,4 @@
-#include "lifetime/runtime_error.hpp"
+#include "base/runtime_error.hpp"
 
 #include <utility>
 

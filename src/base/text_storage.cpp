@@ -1,6 +1,6 @@
-#include "lifetime/text_storage.hpp"
+#include "base/text_storage.hpp"
 
-#include "lifetime/runtime_error.hpp"
+#include "base/runtime_error.hpp"
 
 namespace vornel {
 

@@ -1,6 +1,6 @@
-#include "lifetime/text.hpp"
+#include "base/text.hpp"
 
-#include "lifetime/runtime_error.hpp"
+#include "base/runtime_error.hpp"
 
 namespace vornel {
 

@@ -11,6 +11,11 @@ using Text = std::string;
 
 inline constexpr std::size_t kMaxTextLength = 32767;
 
+// A letter a to z in upper case; every other character as it is.
+inline constexpr char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // The first text followed by the second; error 5 "Illegal function call" when
 // the two lengths together exceed the longest text.
 Text join(std::string_view first, std::string_view second);

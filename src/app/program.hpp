@@ -1,17 +1,17 @@
 #pragma once
 
+#include "base/runtime_error.hpp"
+#include "base/text_storage.hpp"
 #include "console/entry.hpp"
 #include "console/line_editor.hpp"
 #include "console/screen.hpp"
 #include "files/channels.hpp"
-#include "lifetime/runtime_error.hpp"
-#include "lifetime/text_storage.hpp"
 #include "platform/platform.hpp"
 
 namespace vornel {
 
-// Everything the program holds for its whole run, owned in one place and
-// passed by reference.
+// Everything the program holds for its whole run, owned in one place. Each
+// stage of the run is handed the pieces it works with.
 struct Program {
   explicit Program(platform::Platform p)
       : platform(p), screen(p), editor(p, screen), entry(screen, editor), channels(p.dos) {}
@@ -25,10 +25,10 @@ struct Program {
   // The dialogue's request point of the operation in progress: the location
   // that an error report names.
   Location request{};
-  bool break_checking_at_start = false;
 };
 
-// Start-up, the dialogue, and the ending; returns the exit status.
+// Start-up, the dialogue, and the ending; returns the exit status. Every
+// failure comes to the same ordered end: its report, then the ending.
 int run_program(Program& program);
 
 }  // namespace vornel

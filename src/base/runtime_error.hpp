@@ -29,6 +29,7 @@ inline constexpr std::uint8_t out_of_string_space = 14;
 inline constexpr std::uint8_t device_timeout = 24;
 inline constexpr std::uint8_t device_fault = 25;
 inline constexpr std::uint8_t out_of_paper = 27;
+inline constexpr std::uint8_t internal_error = 51;
 inline constexpr std::uint8_t bad_file_name_or_number = 52;
 inline constexpr std::uint8_t file_not_found = 53;
 inline constexpr std::uint8_t bad_file_mode = 54;
