@@ -1,6 +1,7 @@
 #include "platform/host/host_disk.hpp"
 
 #include <dirent.h>
+#include <errno.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -91,14 +92,72 @@ bool is_directory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string lower(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return result;
+}
+
+std::string upper_text(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = upper(c);
+  return result;
+}
+
+// The last part of a path names the file itself: a host entry is that file
+// only under its own name, or under its alias when it has no short form.
+bool is_the_file(std::string_view host_name, std::string_view part) {
+  return equal_ignoring_case(host_name, part) ||
+         (!short_form(host_name) && alias(host_name) == part);
+}
+
+// The one part that stands for the upper directories of a working directory
+// too deep for DOS: "~" and seven hexadecimal digits of a hash of their host
+// path.
+std::string hidden_directory_alias(const std::vector<std::string>& parts, std::size_t count) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (std::size_t i = 0; i < count; ++i) {
+    for (unsigned char c : "/" + parts[i]) hash = (hash ^ c) * 16777619u;
+  }
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  std::string result = "~";
+  for (int shift = 24; shift >= 0; shift -= 4) result += kHex[(hash >> shift) & 0xF];
+  return result;
+}
+
+std::string dos_form(const std::vector<std::string>& parts, std::size_t from) {
+  std::string result;
+  for (std::size_t i = from; i < parts.size(); ++i) {
+    if (!result.empty()) result += '\\';
+    result += HostDisk::dos_name(parts[i]);
+  }
+  return result;
+}
+
 }  // namespace
 
-HostDisk::HostDisk(std::string root, std::string working_directory) : root_(std::move(root)) {
-  std::string_view wd = working_directory;
+HostDisk::HostDisk(std::string root, std::optional<std::string> working_directory)
+    : root_(std::move(root)), working_known_(working_directory.has_value()) {
+  if (!working_directory) return;
+  std::string_view wd = *working_directory;
   std::string_view rt = root_;
   while (rt.size() > 1 && rt.back() == '/') rt.remove_suffix(1);
   if (rt != "/" && wd.starts_with(rt)) wd.remove_prefix(rt.size());
   working_parts_ = split_host_path(wd);
+
+  if (dos_form(working_parts_, 0).size() <= kMaxCurrentDirectory) return;
+  for (hidden_parts_ = 1; hidden_parts_ < working_parts_.size(); ++hidden_parts_) {
+    const std::string rest = dos_form(working_parts_, hidden_parts_);
+    if (9 + rest.size() <= kMaxCurrentDirectory) break;  // the alias, a backslash, the rest
+  }
+  hidden_alias_ = hidden_directory_alias(working_parts_, hidden_parts_);
 }
 
 std::string HostDisk::dos_name(std::string_view host_name) {
@@ -106,34 +165,49 @@ std::string HostDisk::dos_name(std::string_view host_name) {
   return alias(host_name);
 }
 
-std::string HostDisk::current_directory() const {
-  std::string result;
-  for (const auto& part : working_parts_) {
-    if (!result.empty()) result += '\\';
-    result += dos_name(part);
-  }
+std::optional<std::string> HostDisk::current_directory() const {
+  if (!working_known_) return std::nullopt;
+  if (hidden_parts_ == 0) return dos_form(working_parts_, 0);
+  std::string result = hidden_alias_;
+  const std::string rest = dos_form(working_parts_, hidden_parts_);
+  if (!rest.empty()) result += '\\' + rest;
   return result;
 }
 
-std::optional<std::string> HostDisk::match_part(const std::string& host_dir, std::string_view part,
-                                                std::size_t depth) const {
+HostDisk::Match HostDisk::match_part(const std::string& host_dir, std::string_view part, bool last,
+                                     const std::string* working) const {
+  const auto matches = [&](std::string_view name) {
+    return last ? is_the_file(name, part) : dos_name(name) == part;
+  };
+  // The way to the working directory is known without a listing.
+  if (working && matches(*working)) return {*working};
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(host_dir.c_str()), ::closedir);
-  if (!dir) return std::nullopt;
+  if (!dir) {
+    if (errno == EMFILE || errno == ENFILE) return {std::nullopt, dos_error::too_many_open_files};
+    return look_up_unlisted(host_dir, part);
+  }
   std::optional<std::string> exact;
   std::optional<std::string> first;
-  const std::string* working = depth < working_parts_.size() ? &working_parts_[depth] : nullptr;
   while (const dirent* entry = ::readdir(dir.get())) {
     std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (dos_name(name) != part) continue;
-    if (working && name == *working) return std::string(name);
+    if (name == "." || name == ".." || !matches(name)) continue;
     if (equal_ignoring_case(name, part)) {
       if (!exact || name < *exact) exact = std::string(name);
     } else if (!first || name < *first) {
       first = std::string(name);
     }
   }
-  return exact ? exact : first;
+  return {exact ? exact : first};
+}
+
+// A directory that may be searched but not listed: the part is tried as
+// written, in upper case and in lower case.
+HostDisk::Match HostDisk::look_up_unlisted(const std::string& host_dir,
+                                           std::string_view part) const {
+  for (const std::string& name : {std::string(part), upper_text(part), lower(part)}) {
+    if (exists(join_host(host_dir, name))) return {name};
+  }
+  return {};
 }
 
 HostDisk::Place HostDisk::locate(std::string_view dos_path) const {
@@ -153,21 +227,29 @@ HostDisk::Place HostDisk::locate(std::string_view dos_path) const {
   }
 
   std::string host = root_;
-  bool on_working_path = true;
+  // The index of the working directory's part that the path may still
+  // follow; past the end once it has left the way there.
+  std::size_t working_at = 0;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
     if (parts[i].empty()) {
       return {host, false, last ? dos_error::file_not_found : dos_error::path_not_found};
     }
-    std::optional<std::string> name = match_part(host, parts[i], on_working_path ? i : SIZE_MAX);
-    if (on_working_path && !(i < working_parts_.size() && name && *name == working_parts_[i])) {
-      on_working_path = false;
+    if (i == 0 && hidden_parts_ > 0 && parts[i] == hidden_alias_) {
+      for (std::size_t k = 0; k < hidden_parts_; ++k) host = join_host(host, working_parts_[k]);
+      working_at = hidden_parts_;
+      continue;
     }
-    if (!name) {
+    const std::string* working =
+        working_at < working_parts_.size() ? &working_parts_[working_at] : nullptr;
+    const Match match = match_part(host, parts[i], last, working);
+    if (match.error) return {{}, false, match.error};
+    if (!match.name) {
       if (last) return {join_host(host, parts[i]), false, dos_error::file_not_found};
       return {{}, false, dos_error::path_not_found};
     }
-    host = join_host(host, *name);
+    working_at = working && *match.name == *working ? working_at + 1 : working_parts_.size();
+    host = join_host(host, *match.name);
     if (!last && !is_directory(host)) return {{}, false, dos_error::path_not_found};
   }
   return {host, true, dos_error::none};

@@ -13,21 +13,38 @@ namespace vornel::platform::host {
 // `root` (the host root "/" in the real program, a temporary directory in
 // tests); the current directory of C: is the host working directory.
 //
-// A DOS name part matches a host entry whose short form equals it. The short
-// form of a host name is the name put through the DOS part rules (upper
-// case, eight characters, a dot before a ninth, three of extension); a name
-// that has none (a leading dot, a second dot, a character DOS forbids) gets a
-// stable alias instead: up to four of its usable characters, "~" and three
-// hexadecimal digits of a hash of the whole name. Among several matching
-// entries, the one on the way to the working directory wins, then an exact
-// case-insensitive match, then the first in byte order.
+// Short forms. The short form of a host name is the name put through the DOS
+// part rules (upper case, eight characters, a dot before a ninth, three of
+// extension); a name that has none (a leading dot, a second dot, a character
+// DOS forbids) gets a stable alias instead: up to four of its usable
+// characters, "~" and three hexadecimal digits of a hash of the whole name.
+//
+// Matching. A directory on the way matches a host entry whose short form
+// equals the DOS part: the one on the way to the working directory first,
+// then an exact case-insensitive match, then the first in byte order. The
+// last part, the file itself, matches only a host entry whose own name
+// equals it ignoring case, or whose alias it is: a host file with a longer
+// name is not reached through its shortened form. A directory that may be
+// searched but not listed is looked into by the part as written, in upper
+// case and in lower case.
+//
+// The working directory. DOS reports a current directory of at most 64
+// characters. When the short forms of the working directory's parts are
+// longer than that, its upper parts are reported as one part of their own,
+// "~" and seven hexadecimal digits of a hash of their host path, followed by
+// as many of its last parts as fit; that first part stands for the host
+// directory above them, so relative names and ".." resolve against the
+// working directory itself.
 class HostDisk {
  public:
-  HostDisk(std::string root, std::string working_directory);
+  static constexpr std::size_t kMaxCurrentDirectory = 64;
+
+  // `working_directory` is none when the host cannot tell it.
+  HostDisk(std::string root, std::optional<std::string> working_directory);
 
   // Where a DOS path lies on the host: the host path of its last part, or a
   // DOS error (3 when a directory of the path is missing, 2 when only the last
-  // part is).
+  // part is, 4 when a directory could not be listed for lack of handles).
   struct Place {
     std::string host_path;
     bool exists = false;  // the last part names an existing entry
@@ -35,18 +52,29 @@ class HostDisk {
   };
   Place locate(std::string_view dos_path) const;
 
-  // The current directory of C: in DOS form, without a leading backslash.
-  std::string current_directory() const;
+  // The current directory of C: in DOS form, without a leading backslash;
+  // none when the working directory cannot be told.
+  std::optional<std::string> current_directory() const;
 
   // The short form (or alias) under which a host name appears to DOS.
   static std::string dos_name(std::string_view host_name);
 
  private:
-  std::optional<std::string> match_part(const std::string& host_dir, std::string_view part,
-                                        std::size_t depth) const;
+  struct Match {
+    std::optional<std::string> name;
+    std::uint16_t error = dos_error::none;
+  };
+  Match match_part(const std::string& host_dir, std::string_view part, bool last,
+                   const std::string* working) const;
+  Match look_up_unlisted(const std::string& host_dir, std::string_view part) const;
 
   std::string root_;
+  bool working_known_ = false;
   std::vector<std::string> working_parts_;  // host names from root to the working directory
+  // A working directory too deep for DOS: its first `hidden_parts_` parts
+  // appear as the one part `hidden_alias_`.
+  std::size_t hidden_parts_ = 0;
+  std::string hidden_alias_;
 };
 
 }  // namespace vornel::platform::host

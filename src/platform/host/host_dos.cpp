@@ -159,7 +159,9 @@ std::uint16_t HostDos::set_device_information(Handle handle, std::uint16_t) {
 
 DosResult<std::string> HostDos::current_directory(std::uint8_t drive) {
   if (drive != 0 && drive != 3) return {{}, fail(dos_error::invalid_drive)};
-  return {disk_.current_directory(), dos_error::none};
+  std::optional<std::string> current = disk_.current_directory();
+  if (!current) return {{}, fail(dos_error::invalid_drive)};
+  return {std::move(*current), dos_error::none};
 }
 
 void HostDos::direct_console_output(std::uint8_t ch) {

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <climits>
+#include <optional>
 
 extern char** environ;
 
@@ -11,9 +12,12 @@ namespace vornel::platform::host {
 
 namespace {
 
-std::string working_directory() {
+// None when the host cannot tell it (removed, or not reachable from the
+// root): it is then no directory of drive C:, and never the root instead.
+std::optional<std::string> working_directory() {
   char buffer[PATH_MAX];
-  return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
+  if (!::getcwd(buffer, sizeof buffer) || buffer[0] != '/') return std::nullopt;
+  return std::string(buffer);
 }
 
 std::vector<std::string> process_environment() {

@@ -44,7 +44,69 @@ TEST(HostDisk, TheWorkingDirectoryWinsAmongEqualShortForms) {
   root.mkdir("tmp.aaaa2");
   HostDisk disk(root.path().string(), (root.path() / "tmp.aaaa2").string());
   ASSERT_EQ(disk.current_directory(), "TMP.AAA");
-  EXPECT_EQ(disk.locate("C:\\TMP.AAA").host_path, (root.path() / "tmp.aaaa2").string());
+  EXPECT_EQ(disk.locate("C:\\TMP.AAA\\X").host_path, (root.path() / "tmp.aaaa2/X").string());
+}
+
+// The file itself is reached only under its own name (or its alias); the
+// directories on the way also under their short forms.
+TEST(HostDisk, TheLastPartIsNeverAShortenedLongerName) {
+  testing::TempDir root;
+  root.mkdir("longdirectory");
+  root.write("longdirectory/page.0010", "keep");
+  root.write("longdirectory/page.003~", "keep");
+  root.write("longdirectory/oxvrnl.cfg_disabled", "keep");
+  root.write("longdirectory/.hidden", "x");
+  HostDisk disk(root.path().string(), root.path().string());
+  const std::string dir = (root.path() / "longdirectory").string();
+  struct Case {
+    const char* dos_path;
+    std::string host_path;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"C:\\LONGDIRE.CTO\\PAGE.001", dir + "/PAGE.001", false},
+      {"C:\\LONGDIRE.CTO\\PAGE.003", dir + "/PAGE.003", false},
+      {"C:\\LONGDIRE.CTO\\OXVRNL.CFG", dir + "/OXVRNL.CFG", false},
+      {"C:\\LONGDIRE.CTO\\HIDD~", dir + "/HIDD~", false},
+  };
+  for (const Case& c : cases) {
+    const auto place = disk.locate(c.dos_path);
+    EXPECT_EQ(place.host_path, c.host_path) << c.dos_path;
+    EXPECT_EQ(place.exists, c.exists) << c.dos_path;
+  }
+  const std::string alias = "C:\\LONGDIRE.CTO\\" + HostDisk::dos_name(".hidden");
+  EXPECT_EQ(disk.locate(alias).host_path, dir + "/.hidden");
+}
+
+TEST(HostDisk, AWorkingDirectoryTooDeepForDosIsReportedShortAndStillResolves) {
+  testing::TempDir root;
+  std::string deep;
+  for (int i = 0; i < 12; ++i) deep += "/directory" + std::to_string(i);
+  root.mkdir(deep.substr(1) + "/nodes");
+  const std::string parent_dir = deep.substr(0, deep.rfind('/'));
+  root.mkdir(parent_dir.substr(1) + "/nodes");
+  HostDisk disk(root.path().string(), root.path().string() + deep);
+
+  const std::optional<std::string> current = disk.current_directory();
+  ASSERT_TRUE(current);
+  EXPECT_LE(current->size(), HostDisk::kMaxCurrentDirectory);
+  EXPECT_EQ(current->front(), '~');
+  EXPECT_TRUE(current->ends_with("\\DIRECTOR.Y11")) << *current;
+  EXPECT_EQ(disk.current_directory(), current) << "the same form every time";
+
+  const std::string here = "C:\\" + *current;
+  EXPECT_EQ(disk.locate(here + "\\NODES\\PAGE.001").host_path,
+            root.path().string() + deep + "/nodes/PAGE.001");
+  // "..\\NODES" as the name rules leave it: the last part shown taken off.
+  const std::string parent = here.substr(0, here.rfind('\\'));
+  EXPECT_EQ(disk.locate(parent + "\\NODES\\PAGE.001").host_path,
+            root.path().string() + parent_dir + "/nodes/PAGE.001");
+}
+
+TEST(HostDisk, AWorkingDirectoryThatCannotBeToldHasNoDosForm) {
+  testing::TempDir root;
+  HostDisk disk(root.path().string(), std::nullopt);
+  EXPECT_FALSE(disk.current_directory());
 }
 
 }  // namespace
