@@ -117,7 +117,7 @@ class Dialogue {
     StoredText name{page_file_name(v_.page_dir.text, v_.node_text.text), {}};
     charge(name);
     at(RequestPoint::open_page_file);
-    open_page_file(p_.channels, name.text);
+    open_page_file(p_.channels, name.text, v_.node_text.text);
     at(RequestPoint::write_page_line);
     write_page_line(p_.channels, v_.sender_name.text, v_.message_text.text);
   }

@@ -17,8 +17,9 @@ inline constexpr int kPageChannel = 2;
 Text page_file_name(std::string_view page_dir, std::string_view node_text);
 
 // Opens the page file for writing on its channel; an existing file is
-// replaced when the channel is closed.
-void open_page_file(Channels& channels, std::string_view name);
+// replaced when the channel is closed. A node entry that holds \, / or :
+// is refused with error 64 "Bad file name".
+void open_page_file(Channels& channels, std::string_view name, std::string_view node_text);
 
 // Writes the page line into the channel's buffer.
 void write_page_line(Channels& channels, std::string_view sender_name,

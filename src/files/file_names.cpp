@@ -67,7 +67,12 @@ class PathBuilder {
       in_extension_ = true;
     }
     if (in_extension_) {
-      if (extension_ == 3) return;  // surplus extension characters are dropped
+      if (extension_ == 3) {
+        // A surplus extension character is dropped, but counts against the
+        // length as it arrives.
+        if (result_.size() + 1 > kMaxFullPath) raise_error(err::bad_file_name);
+        return;
+      }
       ++extension_;
     } else {
       ++base_;

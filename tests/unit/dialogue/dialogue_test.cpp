@@ -88,5 +88,25 @@ TEST_F(Paging, RedirectedRunIsATranscript) {
   EXPECT_EQ(row(0), "");  // the screen was never used
 }
 
+// A node entry whose number is in range but whose text names a path never
+// reaches the file it names.
+TEST_F(Paging, ANodeEntryThatNamesAPathIsABadFileName) {
+  const char* const entries[] = {"1\\..\\..\\victim", "1/../victim", "1:x"};
+  for (const char* entry : entries) {
+    testing::SimProgram run;
+    run.file("oxvrnl.cfg", kConfig);
+    run.dir.mkdir("WORK/NODES");
+    run.dir.write("victim", "keep");
+    run.sim.dos.redirect_input(std::string(entry) + "\rHi\r");
+    run.sim.dos.redirect_output();
+    run.run();
+    EXPECT_TRUE(run.sim.dos.output().ends_with(
+        "\r\nBad file name in module VRNL11   at address 0E3C:01B8\r\n"))
+        << run.sim.dos.output();
+    EXPECT_EQ(run.dir.read("victim"), "keep");
+    EXPECT_TRUE(std::filesystem::is_empty(run.dir.path() / "WORK/NODES")) << entry;
+  }
+}
+
 }  // namespace
 }  // namespace vornel

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/runtime_error.hpp"
+#include "support/error_of.hpp"
 #include "support/sim_program.hpp"
 
 namespace vornel {
@@ -66,6 +67,18 @@ TEST(FileNames, PathOf129CharactersIsTheLimit) {
   ASSERT_EQ(name.size(), 129u);
   EXPECT_EQ(full_path(name, sim.sim.dos).path, name);
   EXPECT_THROW(full_path(name + "X", sim.sim.dos), RuntimeError);
+}
+
+// The 130th character is refused even where it is an extension's surplus
+// character, which the result would not keep.
+TEST(FileNames, ASurplusCharacterCountsAgainstTheLimit) {
+  testing::SimProgram sim;
+  std::string name = "C:";
+  for (int i = 0; i < 12; ++i) name += "\\ABCDEFGH";
+  name += "\\ABCDE\\ABCDEFGH.ABC";
+  ASSERT_EQ(name.size(), 129u);
+  EXPECT_EQ(full_path(name, sim.sim.dos).path, name);
+  EXPECT_EQ(testing::error_of([&] { full_path(name + "D", sim.sim.dos); }), 64);
 }
 
 }  // namespace
