@@ -1,6 +1,7 @@
 #include "files/channels.hpp"
 
 #include <algorithm>
+#include <new>
 
 #include "base/runtime_error.hpp"
 #include "files/file_names.hpp"
@@ -40,28 +41,66 @@ void Channels::open(std::string_view name, int number, int record_length, Channe
   bool missing = false;
   platform::Handle handle = open_existing(full.path, mode, missing);
   if (missing) handle = create_and_reopen(full.path);
-
-  Channel channel;
-  channel.number = static_cast<std::uint8_t>(number);
-  channel.mode = mode;
-  channel.handle = handle;
-  channel.buffer.resize(record_length > 0 ? static_cast<std::size_t>(record_length)
-                                          : kChannelBufferSize);
-  channel.data_remain = mode == ChannelMode::input;
-  channel.path = full.path;
-
-  const auto info = dos_.device_information(handle);
-  if (info.ok() && (info.value & platform::device_bits::character_device)) {
-    if (dos_.set_device_information(handle, info.value | platform::device_bits::raw) != de::none) {
-      dos_.close(handle);
-      raise_error(err::device_io_error);
-    }
-    channel.device = true;
-    channel.buffer.resize(1);
-  } else {
-    channel.cut_pending = mode == ChannelMode::output;
+  try {
+    Channel channel = make_record(number, mode, handle, record_length, full.path);
+    check_device(channel);
+    enter(std::move(channel));
+  } catch (...) {
+    // No half-open channel remains: whatever fails after DOS gave the handle
+    // gives the handle back.
+    close_quietly(handle);
+    throw;
   }
-  table_.emplace(number, std::move(channel));
+}
+
+Channel Channels::make_record(int number, ChannelMode mode, platform::Handle handle,
+                              int record_length, const std::string& path) {
+  try {
+    Channel channel;
+    channel.number = static_cast<std::uint8_t>(number);
+    channel.mode = mode;
+    channel.handle = handle;
+    channel.buffer.resize(record_length > 0 ? static_cast<std::size_t>(record_length)
+                                            : kChannelBufferSize);
+    channel.data_remain = mode == ChannelMode::input;
+    channel.cut_pending = mode == ChannelMode::output;
+    channel.path = path;
+    return channel;
+  } catch (const std::bad_alloc&) {
+    raise_error(err::out_of_memory);
+  }
+}
+
+// A handle that DOS resolved to a character device makes a device channel:
+// raw mode, a one-byte buffer, no cut.
+void Channels::check_device(Channel& channel) {
+  const auto info = dos_.device_information(channel.handle);
+  if (!info.ok() || !(info.value & platform::device_bits::character_device)) return;
+  const std::uint16_t raw = info.value | platform::device_bits::raw;
+  if (dos_.set_device_information(channel.handle, raw) != de::none) {
+    raise_error(err::device_io_error);
+  }
+  channel.device = true;
+  channel.buffer.resize(1);
+  channel.cut_pending = false;
+}
+
+void Channels::enter(Channel channel) {
+  try {
+    const int number = channel.number;
+    table_.emplace(number, std::move(channel));
+  } catch (const std::bad_alloc&) {
+    raise_error(err::out_of_memory);
+  }
+}
+
+// Closes a handle on the way out of a failure; a further failure of its own
+// would only hide the first.
+void Channels::close_quietly(platform::Handle handle) {
+  try {
+    dos_.close(handle);
+  } catch (const RuntimeError&) {
+  }
 }
 
 // Opens the file as it exists; for output, a missing file sets `missing`
@@ -119,8 +158,9 @@ void Channels::write_out(Channel& channel) {
   if (!written.ok()) raise_error(device ? err::device_io_error : access_error());
   if (written.value < waiting) {
     // A full disk: the channel goes at once, keeping what was written.
-    dos_.close(channel.handle);
+    const platform::Handle handle = channel.handle;
     release(channel.number);
+    close_quietly(handle);
     raise_error(device ? err::device_io_error : err::disk_full);
   }
 }
@@ -135,14 +175,16 @@ void Channels::close_channel(Channel& channel) {
     } catch (...) {
       // A failed write-out releases the channel before its error goes on.
       if (find(number)) {
-        dos_.close(handle);
         release(number);
+        close_quietly(handle);
       }
       throw;
     }
   }
-  const std::uint16_t closed = dos_.close(handle);
+  // Released first: a critical error in the close itself leaves no channel
+  // for the ending to close again.
   release(number);
+  const std::uint16_t closed = dos_.close(handle);
   if (closed != de::none) raise_error(device ? err::device_io_error : access_error());
 }
 

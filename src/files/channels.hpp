@@ -57,6 +57,11 @@ class Channels {
  private:
   platform::Handle open_existing(const std::string& path, ChannelMode mode, bool& missing);
   platform::Handle create_and_reopen(const std::string& path);
+  Channel make_record(int number, ChannelMode mode, platform::Handle handle, int record_length,
+                      const std::string& path);
+  void check_device(Channel& channel);
+  void enter(Channel channel);
+  void close_quietly(platform::Handle handle);
   void close_channel(Channel& channel);
   void release(int number) { table_.erase(number); }
 

@@ -31,10 +31,19 @@ std::uint8_t critical_error_number(platform::CriticalCondition condition,
 }
 
 void install_critical_error_handler(platform::Dos& dos) {
-  dos.set_critical_error_handler([&dos](platform::CriticalCondition condition) {
-    if (condition.code == c::write_protected) dos.disk_reset();
-    raise_error(critical_error_number(condition, platform::known_extended_error(dos)));
-  });
+  // A critical error that arises while the disk buffers are being reset is
+  // answered with "ignore" (the handler returns), so the reset cannot start a
+  // second round of handling.
+  dos.set_critical_error_handler(
+      [&dos, resetting = false](platform::CriticalCondition condition) mutable {
+        if (resetting) return;
+        if (condition.code == c::write_protected) {
+          resetting = true;
+          dos.disk_reset();
+          resetting = false;
+        }
+        raise_error(critical_error_number(condition, platform::known_extended_error(dos)));
+      });
 }
 
 }  // namespace vornel
