@@ -7,8 +7,6 @@ namespace vornel::platform::host {
 
 namespace {
 
-constexpr Cell kBlank = make_cell(' ', 0x07);
-
 // How long the terminal may take to report its cursor position.
 constexpr int kReportWaitMs = 200;
 
@@ -28,10 +26,11 @@ Cell look_of(Cell cell) {
 
 }  // namespace
 
+// The size is the usual one until the first use takes the terminal's.
 HostVideo::HostVideo(TerminalSession& terminal, bool utf8)
-    : terminal_(terminal), canvas_(terminal), utf8_(utf8) {
+    : TextModeAdapter(80, 25), terminal_(terminal), canvas_(terminal), utf8_(utf8) {
   terminal_.on_give_back([this] {
-    if (settled_) present();
+    if (used()) present();
   });
 }
 
@@ -41,16 +40,16 @@ HostVideo::~HostVideo() {
 
 // The first question to the adapter fixes its mode from the terminal's
 // size, when the program will show its screen there.
-void HostVideo::settle() {
-  if (settled_) return;
-  settled_ = true;
+void HostVideo::on_first_use() {
+  int rows = 25;
+  int columns = 80;
   if (terminal_.serves_console() && terminal_.open()) {
-    const auto [rows, columns] = terminal_.size();
-    rows_ = rows >= 50 ? 50 : rows >= 43 ? 43 : 25;
-    columns_ = columns >= 80 ? 80 : 40;
+    const auto [terminal_rows, terminal_columns] = terminal_.size();
+    rows = terminal_rows >= 50 ? 50 : terminal_rows >= 43 ? 43 : 25;
+    columns = terminal_columns >= 80 ? 80 : 40;
   }
-  cells_.assign(static_cast<std::size_t>(rows_ * columns_), kBlank);
-  cursor_ = {static_cast<std::uint8_t>(rows_ - 1), 0};
+  start_in(colour_text_mode(static_cast<std::uint8_t>(columns)), static_cast<std::uint8_t>(rows));
+  set_cursor({static_cast<std::uint8_t>(rows - 1), 0});
   if (terminal_.is_open()) attach();
 }
 
@@ -65,113 +64,46 @@ bool HostVideo::attach() {
   const std::optional<TerminalPosition> at = terminal_.cursor_position(kReportWaitMs);
   const int row = at ? std::clamp(at->row, 1, rows) - 1 : rows - 1;
   const int column = at ? std::clamp(at->column, 1, columns) - 1 : -1;
-  canvas_.reset(rows, columns, std::min(columns_, columns), row, column, utf8_);
-  offset_ = std::min(rows - rows_, row);
-  cursor_ = {static_cast<std::uint8_t>(row - offset_),
-             static_cast<std::uint8_t>(std::clamp(column, 0, columns_ - 1))};
+  const int screen_columns = screen().mode.columns;
+  canvas_.reset(rows, columns, std::min(screen_columns, columns), row, column, utf8_);
+  offset_ = std::min(rows - screen().rows, row);
+  set_cursor({static_cast<std::uint8_t>(row - offset_),
+              static_cast<std::uint8_t>(std::clamp(column, 0, screen_columns - 1))});
   return true;
 }
 
-VideoMode HostVideo::mode() {
-  settle();
-  return {static_cast<std::uint8_t>(columns_ == 40 ? 1 : 3), static_cast<std::uint8_t>(columns_)};
+// A scroll from the top row slides the window down with the text. The rows
+// scrolled off leave with what they show now, as that is what the terminal
+// keeps of them, so they are drawn first; the terminal is kept up to date
+// as the text scrolls by.
+bool HostVideo::slides_window(int top) {
+  return top == 0 && attach();
 }
 
-std::uint8_t HostVideo::rows() {
-  settle();
-  return static_cast<std::uint8_t>(rows_);
+void HostVideo::on_about_to_scroll(int top, int) {
+  if (slides_window(top)) draw();
 }
 
-CursorPosition HostVideo::cursor() {
-  settle();
-  return cursor_;
+void HostVideo::on_scrolled(int top, int) {
+  if (!slides_window(top)) return;
+  ++offset_;
+  keep_window();
+  canvas_.flush();
 }
 
-CursorShape HostVideo::cursor_shape() {
-  settle();
-  return shape_;
-}
-
-std::span<Cell> HostVideo::cells() {
-  settle();
-  return cells_;
-}
-
-void HostVideo::set_mode(std::uint8_t) {
-  settle();
-  std::fill(cells_.begin(), cells_.end(), kBlank);
-  cursor_ = {0, 0};
-}
-
-void HostVideo::set_cursor(CursorPosition at) {
-  settle();
-  cursor_ = {std::min<std::uint8_t>(at.row, static_cast<std::uint8_t>(rows_ - 1)),
-             std::min<std::uint8_t>(at.column, static_cast<std::uint8_t>(columns_ - 1))};
-}
-
-void HostVideo::set_cursor_shape(CursorShape s) {
-  settle();
-  shape_ = s;
-}
-
-void HostVideo::scroll_up(std::uint8_t top, std::uint8_t bottom, std::uint8_t fill) {
-  settle();
-  const int last = std::min<int>(bottom, rows_ - 1);
-  if (top > last) return;
-  // Rows scrolled from the top leave with what they show now: that is what
-  // the terminal keeps of them. The terminal is kept up to date as the text
-  // scrolls by.
-  const bool from_top = top == 0 && attach();
-  if (from_top) draw();
-  const auto w = static_cast<std::ptrdiff_t>(columns_);
-  std::copy(cells_.begin() + (top + 1) * w, cells_.begin() + (last + 1) * w,
-            cells_.begin() + top * w);
-  std::fill(cells_.begin() + last * w, cells_.begin() + (last + 1) * w, make_cell(' ', fill));
-  if (from_top) {
-    ++offset_;
-    keep_window();
-    canvas_.flush();
-  }
-}
-
-void HostVideo::teletype(std::uint8_t ch) {
-  settle();
-  switch (ch) {
-    case '\r':
-      cursor_.column = 0;
-      return;
-    case '\n':
-      if (cursor_.row + 1 >= rows_) {
-        scroll_up(0, static_cast<std::uint8_t>(rows_ - 1), 0x07);
-      } else {
-        ++cursor_.row;
-      }
-      return;
-    case 0x07:
-      if (attach()) canvas_.bell();
-      return;
-    case 0x08:
-      if (cursor_.column > 0) --cursor_.column;
-      return;
-    default: {
-      Cell& cell = cells_[static_cast<std::size_t>(cursor_.row * columns_ + cursor_.column)];
-      cell = make_cell(ch, cell_attribute(cell));
-      if (++cursor_.column >= columns_) {
-        cursor_.column = 0;
-        teletype('\n');
-      }
-    }
-  }
+void HostVideo::on_bell() {
+  if (attach()) canvas_.bell();
 }
 
 void HostVideo::present() {
-  settle();
+  use();
   if (!attach()) return;
   keep_window();
   draw();
-  const bool visible = (shape_.start & 0x20) == 0;
+  const CursorPosition cursor = screen().cursor;
+  const bool visible = (screen().shape.start & 0x20) == 0;
   if (visible) {
-    canvas_.move_to(cursor_.row + offset_, std::min<int>(cursor_.column, canvas_.columns() - 1));
+    canvas_.move_to(cursor.row + offset_, std::min<int>(cursor.column, canvas_.columns() - 1));
   }
   canvas_.set_cursor(visible, cursor_style());
   canvas_.flush();
@@ -181,15 +113,17 @@ void HostVideo::present() {
 // and always with the cursor in it; the terminal scrolls to move it.
 void HostVideo::keep_window() {
   const int terminal_rows = canvas_.rows();
-  const int wanted = std::clamp(std::min(offset_, terminal_rows - rows_), -int{cursor_.row},
-                                terminal_rows - 1 - cursor_.row);
+  const int rows = screen().rows;
+  const int cursor_row = screen().cursor.row;
+  const int wanted = std::clamp(std::min(offset_, terminal_rows - rows), -cursor_row,
+                                terminal_rows - 1 - cursor_row);
   if (wanted < offset_) canvas_.scroll_up(offset_ - wanted);
   if (wanted > offset_) canvas_.scroll_down(wanted - offset_);
   offset_ = wanted;
 }
 
 void HostVideo::draw() {
-  for (int r = 0; r < rows_; ++r) {
+  for (int r = 0; r < screen().rows; ++r) {
     const int t = r + offset_;
     if (t >= 0 && t < canvas_.rows()) draw_row(r, t);
   }
@@ -200,8 +134,9 @@ void HostVideo::draw() {
 // when the program has put something there (anything but the blank that the
 // cell memory starts with).
 void HostVideo::draw_row(int row, int terminal_row) {
-  const Cell* cells = cells_.data() + static_cast<std::ptrdiff_t>(row) * columns_;
-  int tail = columns_;  // from here on the row holds only blanks on black
+  const int columns = screen().mode.columns;
+  const Cell* cells = screen().cells.data() + static_cast<std::ptrdiff_t>(row) * columns;
+  int tail = columns;  // from here on the row holds only blanks on black
   while (tail > 0 && look_of(cells[tail - 1]) == TerminalCanvas::kErased) --tail;
   for (int c = 0; c < std::min(tail, canvas_.width()); ++c) {
     const Cell want = look_of(cells[c]);
@@ -242,8 +177,9 @@ void HostVideo::clear_tail(int terminal_row, int from) {
 // The shape found at start stands for the terminal's own cursor; otherwise
 // a cursor of one or two scan lines is an underline, any other a block.
 int HostVideo::cursor_style() const {
-  if (shape_.start == kStartShape.start && shape_.end == kStartShape.end) return 0;
-  const int height = (shape_.end & 0x1F) - (shape_.start & 0x1F) + 1;
+  const CursorShape shape = screen().shape;
+  if (shape.start == kStartShape.start && shape.end == kStartShape.end) return 0;
+  const int height = (shape.end & 0x1F) - (shape.start & 0x1F) + 1;
   return height >= 1 && height <= 2 ? 3 : 1;
 }
 

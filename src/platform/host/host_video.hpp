@@ -1,11 +1,8 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "platform/host/terminal_canvas.hpp"
 #include "platform/host/terminal_session.hpp"
-#include "platform/video.hpp"
+#include "platform/text_mode_adapter.hpp"
 
 namespace vornel::platform::host {
 
@@ -26,7 +23,7 @@ namespace vornel::platform::host {
 // output stays. Output is sent when the program waits for a key, when it
 // scrolls, and at the end; only what changed is sent. The terminal's size is
 // taken once, at start.
-class HostVideo : public Video {
+class HostVideo : public TextModeAdapter {
  public:
   // Glyphs go out in UTF-8 when `utf8` is set, as ASCII stand-ins otherwise.
   explicit HostVideo(TerminalSession& terminal, bool utf8 = true);
@@ -34,27 +31,17 @@ class HostVideo : public Video {
   HostVideo(const HostVideo&) = delete;
   HostVideo& operator=(const HostVideo&) = delete;
 
-  VideoMode mode() override;
-  void set_mode(std::uint8_t mode) override;
-  std::uint8_t rows() override;
-  Adapter adapter() override { return Adapter::vga; }
-  CursorPosition cursor() override;
-  void set_cursor(CursorPosition at) override;
-  CursorShape cursor_shape() override;
-  void set_cursor_shape(CursorShape s) override;
-  void scroll_up(std::uint8_t top, std::uint8_t bottom, std::uint8_t fill) override;
-  void set_border(std::uint8_t) override {}
-  void teletype(std::uint8_t ch) override;
-  std::span<Cell> cells() override;
-
   // Sends what changed and places the terminal's cursor.
   void present();
 
  private:
-  static constexpr CursorShape kStartShape{6, 7};
+  void on_first_use() override;
+  void on_about_to_scroll(int top, int bottom) override;
+  void on_scrolled(int top, int bottom) override;
+  void on_bell() override;
 
-  void settle();
   bool attach();
+  bool slides_window(int top);
   void keep_window();
   void draw();
   void draw_row(int row, int terminal_row);
@@ -64,13 +51,7 @@ class HostVideo : public Video {
   TerminalSession& terminal_;
   TerminalCanvas canvas_;
   bool utf8_;
-  bool settled_ = false;
   bool attach_tried_ = false;
-  int rows_ = 25;
-  int columns_ = 80;
-  std::vector<Cell> cells_;
-  CursorPosition cursor_{24, 0};
-  CursorShape shape_ = kStartShape;
   int offset_ = 0;  // the terminal row of screen row 0
 };
 
