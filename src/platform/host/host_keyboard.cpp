@@ -7,6 +7,86 @@
 
 #include "platform/host/cp437.hpp"
 
+// The terminal's bytes and the PC key words that decode_key makes of them:
+// scan code and character, in hex.
+//
+// Single bytes
+//   20h to 7Eh        the key of the US layout that types it, with the byte:
+//                     "a" 1E61h, "A" 1E41h, "1" 0231h, Space 3920h
+//   01h to 1Ah        Ctrl with a letter: the letter key's scan code, with the
+//                     byte (01h 1E01h), but for the four below
+//   08h, 7Fh          Backspace 0E08h
+//   09h               Tab 0F09h
+//   0Ah               Ctrl-Enter 1C0Ah
+//   0Dh               Enter 1C0Dh
+//   00h               Ctrl-2 0300h
+//   1Ch, 1Dh          Ctrl-\ 2B1Ch, Ctrl-] 1B1Dh
+//   1Eh, 1Fh          Ctrl-6 071Eh, Ctrl-- 0C1Fh
+//
+// Esc, and the byte that follows it within kSequenceWaitMs
+//   Esc alone         Esc 011Bh
+//   Esc [             a CSI sequence, below; alone, Alt-[ 1A00h
+//   Esc O             an SS3 sequence, below; alone, Alt-O 1800h
+//   Esc c             for a printable c, Alt with the key that types c: its
+//                     scan code and 00h (Esc a and Esc A 1E00h); Alt-1 to
+//                     Alt-= of the top row (shifted or not) 7800h to 8300h
+//   Esc 08h, Esc 7Fh  Alt-Backspace 0E00h
+//   Esc 09h           Alt-Tab A500h
+//   Esc 0Dh           Alt-Enter 1C00h
+//   Esc Space         Alt-Space 3920h
+//   Esc, other byte   Esc 011Bh, and the byte read again as a key of its own
+//                     (another Esc, a control byte, a UTF-8 lead byte)
+//
+// Sequences. Their parameters are numbers separated by ';'. The modifier
+// parameter m is 1 plus the modifiers held: 1 Shift, 2 Alt, 4 Ctrl, 8 Meta
+// (taken as Alt); absent, 0 or 1, none. A key gives its Alt form when Alt is
+// held, else its Ctrl form; Shift alone changes only the function keys.
+//   CSI m A, B, C, D  Up, Down, Right, Left; with two parameters, as in
+//                     CSI 1 ; m A, the second is m
+//   CSI m H, CSI m F  Home, End, m as for the arrows
+//   CSI m P, Q, R, S  F1 to F4, m as for the arrows
+//   SS3 m A to D, H, F, P to S   the same, m the first parameter
+//   CSI Z, SS3 Z      Shift-Tab 0F00h, whatever the parameters
+//   CSI n ; m ~       n: 1 or 7 Home, 2 Ins, 3 Del, 4 or 8 End, 5 PgUp,
+//                     6 PgDn, 11 to 15 F1 to F5, 17 to 21 F6 to F10,
+//                     23 and 24 F11 and F12
+//   CSI n ^           the key n with Ctrl (rxvt)
+//   CSI n @           the key n with Shift and Ctrl, which is its Ctrl form (rxvt)
+//   CSI a to d        Up, Down, Right, Left (rxvt's Shift-arrows)
+//   SS3 a to d        Ctrl-Up, Ctrl-Down, Ctrl-Right, Ctrl-Left (rxvt)
+//   CSI [ A to E      F1 to F5 (the Linux console)
+//
+//               plain  Ctrl   Alt                   plain   Shift   Ctrl    Alt
+//   Up          4800h  8D00h  9800h     F1 to F10   3B00h   5400h   5E00h   6800h
+//   Down        5000h  9100h  A000h                 to      to      to      to
+//   Right       4D00h  7400h  9D00h                 4400h   5D00h   6700h   7100h
+//   Left        4B00h  7300h  9B00h     F11         8500h   8700h   8900h   8B00h
+//   Home        4700h  7700h  9700h     F12         8600h   8800h   8A00h   8C00h
+//   End         4F00h  7500h  9F00h
+//   Ins         5200h  9200h  A200h
+//   Del         5300h  9300h  A300h
+//   PgUp        4900h  8400h  9900h
+//   PgDn        5100h  7600h  A100h
+//
+// No key comes of
+//   - a sequence with a byte from 20h to 2Fh or one of : < = > ? among its
+//     parameters: a private marker, a sub-parameter or an intermediate byte
+//     (mouse reports CSI < ...; also rxvt's Shift form CSI n $, whose $ is
+//     such a byte, so that the byte after it ends the sequence);
+//   - a final byte or number not in the table (CSI E, SS3 M, CSI 99 ~, the
+//     bracketed paste marks CSI 200 ~ and CSI 201 ~);
+//   - a sequence broken off: nothing more within kSequenceWaitMs, and what
+//     came is dropped; a control byte, DEL or a byte from 80h ends it and is
+//     read again as a key; after CSI [ any byte but A to E is dropped too.
+//
+// UTF-8 characters
+//   C2h to DFh and one byte, E0h to EFh and two bytes: a character of the
+//   upper half of code page 437 gives its byte with scan code 00h (U+00E9
+//   0082h, U+2591 00B0h); any other character gives no key. A lead byte from
+//   80h to C1h or from F0h on gives no key by itself; a character broken off
+//   gives none either, a byte in it that does not continue it being read
+//   again.
+
 namespace vornel::platform::host {
 
 namespace {

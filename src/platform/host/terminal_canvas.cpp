@@ -4,56 +4,37 @@
 #include <string>
 
 #include "platform/host/cp437.hpp"
+#include "platform/host/terminal_sequences.hpp"
 
 namespace vornel::platform::host {
 
 namespace {
-
-// The SGR colour numbers of the PC palette's low three bits (blue, green, red).
-constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// A control sequence with one number, left out where it is 1.
-std::string csi(int n, char final_byte) {
-  std::string s = "\x1b[";
-  if (n != 1) s += std::to_string(n);
-  s += final_byte;
-  return s;
-}
 
 // Rows down (positive) or up. Line feeds and reverse index are the shortest
 // ways for a few rows; the target row is on the terminal, so they never
 // scroll it.
 std::string vertical_move(int rows) {
   if (rows > 0)
-    return rows <= 3 ? std::string(static_cast<std::size_t>(rows), '\n') : csi(rows, 'B');
-  if (rows == -1) return "\x1bM";
-  return rows < 0 ? csi(-rows, 'A') : std::string();
+    return rows <= 3 ? std::string(static_cast<std::size_t>(rows), kLineFeed) : cursor_down(rows);
+  if (rows == -1) return std::string(kReverseIndex);
+  return rows < 0 ? cursor_up(-rows) : std::string();
 }
 
 // The shortest move within a row from column `from` (-1: not known) to `to`.
 std::string horizontal_move(int from, int to) {
   if (from == to) return {};
-  std::string best = "\r";
-  if (to > 0) best += csi(to, 'C');
+  std::string best(1, kCarriageReturn);
+  if (to > 0) best += cursor_right(to);
   const auto consider = [&best](std::string s) {
     if (s.size() < best.size()) best = std::move(s);
   };
-  consider(csi(to + 1, 'G'));
-  if (from >= 0 && to > from) consider(csi(to - from, 'C'));
+  consider(cursor_to_column(to + 1));
+  if (from >= 0 && to > from) consider(cursor_right(to - from));
   if (from >= 0 && to < from) {
-    consider(from - to <= 4 ? std::string(static_cast<std::size_t>(from - to), '\b')
-                            : csi(from - to, 'D'));
+    consider(from - to <= 4 ? std::string(static_cast<std::size_t>(from - to), kBackspace)
+                            : cursor_left(from - to));
   }
   return best;
-}
-
-int foreground_code(int colour) {
-  if (colour < 0) return 39;
-  return colour < 8 ? 30 + kAnsiColour[colour] : 90 + kAnsiColour[colour - 8];
-}
-
-int background_code(int colour) {
-  return colour < 0 ? 49 : 40 + kAnsiColour[colour];
 }
 
 }  // namespace
@@ -129,19 +110,19 @@ TerminalCanvas::Pen TerminalCanvas::pen_for(Cell look, Pen from) {
 void TerminalCanvas::set_pen(Cell look) {
   std::string params;
   Pen from = pen_;
-  if (!from.known) {
-    params = "0";
-    from = Pen{.known = true};
-  }
-  const Pen want = pen_for(look, from);
   const auto add = [&params](int code) {
     if (!params.empty()) params += ';';
     params += std::to_string(code);
   };
-  if (want.foreground != from.foreground) add(foreground_code(want.foreground));
-  if (want.background != from.background) add(background_code(want.background));
-  if (want.blink != from.blink) add(want.blink ? 5 : 25);
-  if (!params.empty()) out("\x1b[" + params + "m");
+  if (!from.known) {
+    add(kSgrAllOff);
+    from = Pen{.known = true};
+  }
+  const Pen want = pen_for(look, from);
+  if (want.foreground != from.foreground) add(sgr_foreground(want.foreground));
+  if (want.background != from.background) add(sgr_background(want.background));
+  if (want.blink != from.blink) add(want.blink ? kSgrBlink : kSgrSteady);
+  if (!params.empty()) out(sgr(params));
   pen_ = want;
 }
 
@@ -168,10 +149,10 @@ void TerminalCanvas::draw(int row, int column, Cell look) {
 // the default one or black, so the new cells look erased.
 void TerminalCanvas::background_for_erase() {
   if (!pen_.known) {
-    out("\x1b[0m");
+    out(kSgrReset);
     pen_ = Pen{.known = true};
   } else if (pen_.background > 0) {
-    out("\x1b[49m");
+    out(kSgrDefaultBackground);
     pen_.background = -1;
   }
 }
@@ -179,7 +160,7 @@ void TerminalCanvas::background_for_erase() {
 void TerminalCanvas::erase_rest(int row, int column) {
   move_to(row, column);
   background_for_erase();
-  out("\x1b[K");
+  out(kEraseToEndOfLine);
   Row& r = rows_[row];
   std::fill(r.cells.begin() + column, r.cells.end(), kErased);
   r.rest_unknown = false;
@@ -191,7 +172,7 @@ void TerminalCanvas::scroll_up(int lines) {
   out(vertical_move(rows() - 1 - at_row_));
   at_row_ = rows() - 1;
   background_for_erase();
-  out(std::string(static_cast<std::size_t>(lines), '\n'));
+  out(std::string(static_cast<std::size_t>(lines), kLineFeed));
   at_column_ = -1;
   rows_.erase(rows_.begin(), rows_.begin() + lines);
   rows_.insert(rows_.end(), static_cast<std::size_t>(lines), erased_row());
@@ -202,16 +183,16 @@ void TerminalCanvas::scroll_down(int lines) {
   out(vertical_move(-at_row_));
   at_row_ = 0;
   background_for_erase();
-  for (int i = 0; i < lines; ++i) out("\x1bM");
+  for (int i = 0; i < lines; ++i) out(kReverseIndex);
   rows_.erase(rows_.end() - lines, rows_.end());
   rows_.insert(rows_.begin(), static_cast<std::size_t>(lines), erased_row());
 }
 
 void TerminalCanvas::set_cursor(bool visible, int style) {
-  if (visible != cursor_visible_) out(visible ? "\x1b[?25h" : "\x1b[?25l");
+  if (visible != cursor_visible_) out(visible ? kShowCursor : kHideCursor);
   cursor_visible_ = visible;
   if (visible && style != cursor_style_) {
-    out("\x1b[" + std::to_string(style) + " q");
+    out(cursor_shape(style));
     cursor_style_ = style;
   }
 }
@@ -229,14 +210,18 @@ std::string TerminalCanvas::farewell() const {
     }
   }
   const int target = std::max(lowest + 1, at_row_);
-  std::string s = "\x1b[0m";
-  if (at_column_ != 0) s += '\r';
+  std::string s(kSgrReset);
+  if (at_column_ != 0) s += kCarriageReturn;
   const int down = target - at_row_;
-  if (down > 1) s += csi(down - 1, 'B');
-  if (down > 0) s += '\n';  // scrolls when the lowest row drawn is the bottom one
-  s += "\x1b[?25h";
-  if (cursor_style_ != 0) s += "\x1b[0 q";
+  if (down > 1) s += cursor_down(down - 1);
+  if (down > 0) s += kLineFeed;  // scrolls when the lowest row drawn is the bottom one
+  s += kShowCursor;
+  if (cursor_style_ != 0) s += cursor_shape(0);
   return s;
+}
+
+void TerminalCanvas::bell() {
+  out(std::string_view(&kBell, 1));
 }
 
 void TerminalCanvas::flush() {

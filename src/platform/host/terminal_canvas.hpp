@@ -46,7 +46,7 @@ class TerminalCanvas {
   void move_to(int row, int column);
   // The cursor shown or hidden, in a DECSCUSR style (0: the terminal's own).
   void set_cursor(bool visible, int style);
-  void bell() { out("\a"); }
+  void bell();
   // Sends what was drawn, and leaves the farewell that fits the terminal as
   // it then is.
   void flush();

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/host/terminal_sequences.hpp"
+
 namespace vornel::platform::host {
 
 namespace {
@@ -191,7 +193,7 @@ bool TerminalSession::drop_late_report() {
 
 std::optional<TerminalPosition> TerminalSession::cursor_position(int timeout_ms) {
   if (fd_ < 0) return std::nullopt;
-  send("\x1b[6n");
+  send(kCursorPositionRequest);
   flush();
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
