@@ -1,8 +1,9 @@
 #pragma once
 
-#include <deque>
 #include <string>
+#include <vector>
 
+#include "platform/console_dos.hpp"
 #include "platform/host/host_dos.hpp"
 #include "platform/sim/sim_keyboard.hpp"
 #include "platform/sim/sim_video.hpp"
@@ -12,7 +13,7 @@ namespace vornel::platform::sim {
 // DOS for tests: the disk is a host directory that the test chooses, the
 // standard handles are a scripted input and a captured output, each either
 // redirected or the console (the sim keyboard and adapter).
-class SimDos : public Dos, private host::ConsoleDevice {
+class SimDos : public ConsoleDos {
  public:
   SimDos(std::string disk_root, std::string working_directory, SimVideo& video,
          SimKeyboard& keyboard);
@@ -24,9 +25,6 @@ class SimDos : public Dos, private host::ConsoleDevice {
     return files_.create(path, attributes);
   }
   std::uint16_t close(Handle handle) override;
-  DosResult<std::uint16_t> read(Handle handle, std::span<std::uint8_t> into) override;
-  DosResult<std::uint16_t> write(Handle handle, std::span<const std::uint8_t> bytes) override;
-  DosResult<std::uint16_t> device_information(Handle handle) override;
   std::uint16_t set_device_information(Handle handle, std::uint16_t word) override;
   std::uint16_t extended_error() override { return files_.extended_error(); }
   void disk_reset() override {}
@@ -34,9 +32,6 @@ class SimDos : public Dos, private host::ConsoleDevice {
   DosResult<std::string> current_directory(std::uint8_t drive) override {
     return files_.current_directory(drive);
   }
-  void direct_console_output(std::uint8_t ch) override;
-  void discard_type_ahead() override;
-  std::uint8_t discard_and_read_character() override;
   std::uint16_t version() override { return version_; }
   std::vector<std::string> environment() override { return environment_; }
   bool break_checking() override { return break_checking_; }
@@ -53,14 +48,34 @@ class SimDos : public Dos, private host::ConsoleDevice {
   void set_environment(std::vector<std::string> e) { environment_ = std::move(e); }
 
  private:
-  bool is_standard(Handle h) const { return h <= 2; }
-  void write_char(std::uint8_t ch) override { video_.teletype(ch); }
-  std::uint8_t read_char() override {
-    return static_cast<std::uint8_t>(keyboard_.read_key(false) & 0xFF);
-  }
+  // The sim keyboard and adapter as the console device.
+  class Console : public ConsoleDevice {
+   public:
+    Console(SimVideo& video, SimKeyboard& keyboard) : video_(video), keyboard_(keyboard) {}
+    void write_char(std::uint8_t ch) override { video_.teletype(ch); }
+    std::uint8_t read_char() override {
+      return static_cast<std::uint8_t>(keyboard_.read_key(false) & 0xFF);
+    }
+    void discard_type_ahead() override { keyboard_.discard(); }
 
-  SimVideo& video_;
-  SimKeyboard& keyboard_;
+   private:
+    SimVideo& video_;
+    SimKeyboard& keyboard_;
+  };
+
+  // Standard input is the console or not as a whole, and so is standard
+  // output (handles 1 and 2).
+  bool is_console(Handle handle) const override {
+    return handle == 0 ? input_is_console_ : is_standard(handle) && output_is_console_;
+  }
+  ConsoleDevice& console() override { return console_; }
+  DosResult<std::uint16_t> read_other(Handle handle, std::span<std::uint8_t> into) override;
+  DosResult<std::uint16_t> write_other(Handle handle, std::span<const std::uint8_t> bytes) override;
+  DosResult<std::uint16_t> other_information(Handle handle) override;
+
+  static bool is_standard(Handle h) { return h <= 2; }
+
+  Console console_;
   host::HostDos files_;
   bool input_is_console_ = true;
   bool output_is_console_ = true;
