@@ -15,12 +15,60 @@ void SimDos::redirect_input(std::string bytes) {
   input_at_ = 0;
 }
 
+template <class Result>
+Result SimDos::noted(Result result) {
+  if (!result.ok()) extended_error_ = files_.extended_error();
+  return result;
+}
+
+std::optional<DosResult<std::uint16_t>> SimDos::meet(const Fault& fault) {
+  const Fault::Kind& kind = fault.kind();
+  if (const auto* refusal = std::get_if<Fault::Refusal>(&kind)) {
+    extended_error_ = refusal->extended;
+    return DosResult<std::uint16_t>{0, refusal->error};
+  }
+  if (const auto* short_write = std::get_if<Fault::ShortWrite>(&kind)) {
+    return DosResult<std::uint16_t>{short_write->written, dos_error::none};
+  }
+  if (const auto* critical = std::get_if<Fault::Critical>(&kind)) {
+    extended_error_ = critical->extended;
+    if (critical_) critical_(critical->condition);
+    return DosResult<std::uint16_t>{0, dos_error::access_denied};
+  }
+  std::get<Fault::Action>(kind).run();
+  return std::nullopt;
+}
+
+template <class DiskCall>
+DosResult<std::uint16_t> SimDos::request(DosCall call, std::size_t bytes_asked,
+                                         DiskCall disk_call) {
+  if (const std::optional<Fault> fault = faults_.take(call, bytes_asked)) {
+    if (const auto answer = meet(*fault)) return *answer;
+  }
+  return noted(disk_call());
+}
+
+DosResult<Handle> SimDos::open(std::string_view path, Access access) {
+  return request(DosCall::open, 0, [&] { return files_.open(path, access); });
+}
+
+DosResult<Handle> SimDos::create(std::string_view path, std::uint8_t attributes) {
+  return request(DosCall::create, 0, [&] { return files_.create(path, attributes); });
+}
+
 std::uint16_t SimDos::close(Handle handle) {
-  return is_standard(handle) ? dos_error::none : files_.close(handle);
+  if (is_standard(handle)) return dos_error::none;
+  return request(DosCall::close, 0,
+                 [&] {
+                   return DosResult<std::uint16_t>{0, files_.close(handle)};
+                 })
+      .error;
 }
 
 DosResult<std::uint16_t> SimDos::read_other(Handle handle, std::span<std::uint8_t> into) {
-  if (!is_standard(handle)) return files_.read(handle, into);
+  if (!is_standard(handle)) {
+    return request(DosCall::read, into.size(), [&] { return files_.read(handle, into); });
+  }
   std::uint16_t n = 0;
   while (n < into.size() && input_at_ < input_.size()) {
     into[n++] = static_cast<std::uint8_t>(input_[input_at_++]);
@@ -29,18 +77,38 @@ DosResult<std::uint16_t> SimDos::read_other(Handle handle, std::span<std::uint8_
 }
 
 DosResult<std::uint16_t> SimDos::write_other(Handle handle, std::span<const std::uint8_t> bytes) {
-  if (!is_standard(handle)) return files_.write(handle, bytes);
+  if (!is_standard(handle)) {
+    const DosCall call = bytes.empty() ? DosCall::cut : DosCall::write;
+    return request(call, bytes.size(), [&] { return files_.write(handle, bytes); });
+  }
   output_.append(bytes.begin(), bytes.end());
   return {static_cast<std::uint16_t>(bytes.size()), dos_error::none};
 }
 
 DosResult<std::uint16_t> SimDos::other_information(Handle handle) {
-  if (!is_standard(handle)) return files_.device_information(handle);
-  return {current_drive(), dos_error::none};
+  if (is_standard(handle)) return {current_drive(), dos_error::none};
+  return noted(files_.device_information(handle));
 }
 
 std::uint16_t SimDos::set_device_information(Handle handle, std::uint16_t word) {
-  return is_standard(handle) ? dos_error::none : files_.set_device_information(handle, word);
+  if (is_standard(handle)) return dos_error::none;
+  const std::uint16_t error = files_.set_device_information(handle, word);
+  if (error != dos_error::none) extended_error_ = files_.extended_error();
+  return error;
+}
+
+std::uint16_t SimDos::extended_error() {
+  services_.push_back(Service::extended_error);
+  return extended_error_;
+}
+
+DosResult<std::string> SimDos::current_directory(std::uint8_t drive) {
+  return noted(files_.current_directory(drive));
+}
+
+void SimDos::set_critical_error_handler(CriticalHandler handler) {
+  critical_ = handler;
+  files_.set_critical_error_handler(std::move(handler));
 }
 
 }  // namespace vornel::platform::sim
