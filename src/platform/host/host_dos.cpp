@@ -93,16 +93,7 @@ bool HostDos::is_console(Handle handle) const {
   return handle <= 2 && ::isatty(handle) == 1;
 }
 
-DosResult<std::uint16_t> HostDos::read(Handle handle, std::span<std::uint8_t> into) {
-  if (is_console(handle)) {
-    std::uint16_t n = 0;
-    while (n < into.size()) {
-      const std::uint8_t ch = console_.read_char();
-      into[n++] = ch;
-      if (ch == '\r') break;
-    }
-    return {n, dos_error::none};
-  }
+DosResult<std::uint16_t> HostDos::read_other(Handle handle, std::span<std::uint8_t> into) {
   for (;;) {
     const ssize_t n = ::read(handle, into.data(), into.size());
     if (n >= 0) return {static_cast<std::uint16_t>(n), dos_error::none};
@@ -110,11 +101,7 @@ DosResult<std::uint16_t> HostDos::read(Handle handle, std::span<std::uint8_t> in
   }
 }
 
-DosResult<std::uint16_t> HostDos::write(Handle handle, std::span<const std::uint8_t> bytes) {
-  if (is_console(handle)) {
-    for (std::uint8_t ch : bytes) console_.write_char(ch);
-    return {static_cast<std::uint16_t>(bytes.size()), dos_error::none};
-  }
+DosResult<std::uint16_t> HostDos::write_other(Handle handle, std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) {
     // A write of nothing cuts the file at the current position.
     const off_t at = ::lseek(handle, 0, SEEK_CUR);
@@ -139,14 +126,9 @@ DosResult<std::uint16_t> HostDos::write(Handle handle, std::span<const std::uint
   return {static_cast<std::uint16_t>(done), dos_error::none};
 }
 
-DosResult<std::uint16_t> HostDos::device_information(Handle handle) {
+DosResult<std::uint16_t> HostDos::other_information(Handle handle) {
   struct stat st {};
   if (::fstat(handle, &st) != 0) return {0, fail(dos_error::invalid_handle)};
-  if (is_console(handle)) {
-    return {static_cast<std::uint16_t>(device_bits::character_device | device_bits::console_input |
-                                       device_bits::console_output),
-            dos_error::none};
-  }
   if (S_ISCHR(st.st_mode))
     return {device_bits::character_device | device_bits::null_device, dos_error::none};
   return {current_drive(), dos_error::none};
@@ -162,22 +144,6 @@ DosResult<std::string> HostDos::current_directory(std::uint8_t drive) {
   std::optional<std::string> current = disk_.current_directory();
   if (!current) return {{}, fail(dos_error::invalid_drive)};
   return {std::move(*current), dos_error::none};
-}
-
-void HostDos::direct_console_output(std::uint8_t ch) {
-  const std::uint8_t byte[1] = {ch};
-  write(1, byte);
-}
-
-void HostDos::discard_type_ahead() {
-  if (is_console(0)) console_.discard_type_ahead();
-}
-
-std::uint8_t HostDos::discard_and_read_character() {
-  discard_type_ahead();
-  std::uint8_t byte[1] = {0};
-  read(0, byte);
-  return byte[0];
 }
 
 }  // namespace vornel::platform::host

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/dos.hpp"
-#include "platform/host/console_device.hpp"
+#include "platform/console_dos.hpp"
 #include "platform/host/host_disk.hpp"
 
 namespace vornel::platform::host {
@@ -9,24 +8,18 @@ namespace vornel::platform::host {
 // DOS on the host: file services on the host disk, host file descriptors as
 // handles, and the standard handles that are the terminal served by the
 // console device.
-class HostDos : public Dos {
+class HostDos : public ConsoleDos {
  public:
   HostDos(HostDisk disk, ConsoleDevice& console, std::vector<std::string> environment);
 
   DosResult<Handle> open(std::string_view path, Access access) override;
   DosResult<Handle> create(std::string_view path, std::uint8_t attributes) override;
   std::uint16_t close(Handle handle) override;
-  DosResult<std::uint16_t> read(Handle handle, std::span<std::uint8_t> into) override;
-  DosResult<std::uint16_t> write(Handle handle, std::span<const std::uint8_t> bytes) override;
-  DosResult<std::uint16_t> device_information(Handle handle) override;
   std::uint16_t set_device_information(Handle handle, std::uint16_t word) override;
   std::uint16_t extended_error() override { return extended_error_; }
   void disk_reset() override {}
   std::uint8_t current_drive() override { return 2; }
   DosResult<std::string> current_directory(std::uint8_t drive) override;
-  void direct_console_output(std::uint8_t ch) override;
-  void discard_type_ahead() override;
-  std::uint8_t discard_and_read_character() override;
   std::uint16_t version() override { return 0x1E03; }  // DOS 3.30
   std::vector<std::string> environment() override { return environment_; }
   bool break_checking() override { return break_checking_; }
@@ -36,7 +29,14 @@ class HostDos : public Dos {
   }
 
  private:
-  bool is_console(Handle handle) const;
+  // A standard handle that is the terminal is the console; every other
+  // handle is a host file descriptor.
+  bool is_console(Handle handle) const override;
+  ConsoleDevice& console() override { return console_; }
+  DosResult<std::uint16_t> read_other(Handle handle, std::span<std::uint8_t> into) override;
+  DosResult<std::uint16_t> write_other(Handle handle, std::span<const std::uint8_t> bytes) override;
+  DosResult<std::uint16_t> other_information(Handle handle) override;
+
   std::uint16_t fail(std::uint16_t code, std::uint16_t extended = 0);
   std::uint16_t from_errno(int error, bool directory_missing);
 

@@ -1,13 +1,13 @@
 #include "platform/sim/sim_dos.hpp"
 
 #include "platform/host/host_disk.hpp"
+
 namespace vornel::platform::sim {
 
 SimDos::SimDos(std::string disk_root, std::string working_directory, SimVideo& video,
                SimKeyboard& keyboard)
-    : video_(video),
-      keyboard_(keyboard),
-      files_(host::HostDisk(std::move(disk_root), std::move(working_directory)), *this, {}) {}
+    : console_(video, keyboard),
+      files_(host::HostDisk(std::move(disk_root), std::move(working_directory)), console_, {}) {}
 
 void SimDos::redirect_input(std::string bytes) {
   input_is_console_ = false;
@@ -15,65 +15,100 @@ void SimDos::redirect_input(std::string bytes) {
   input_at_ = 0;
 }
 
-std::uint16_t SimDos::close(Handle handle) {
-  return is_standard(handle) ? dos_error::none : files_.close(handle);
+template <class Result>
+Result SimDos::noted(Result result) {
+  if (!result.ok()) extended_error_ = files_.extended_error();
+  return result;
 }
 
-DosResult<std::uint16_t> SimDos::read(Handle handle, std::span<std::uint8_t> into) {
-  if (!is_standard(handle)) return files_.read(handle, into);
-  std::uint16_t n = 0;
-  if (input_is_console_) {
-    while (n < into.size()) {
-      into[n] = read_char();
-      if (into[n++] == '\r') break;
-    }
-    return {n, dos_error::none};
+std::optional<DosResult<std::uint16_t>> SimDos::meet(const Fault& fault) {
+  const Fault::Kind& kind = fault.kind();
+  if (const auto* refusal = std::get_if<Fault::Refusal>(&kind)) {
+    extended_error_ = refusal->extended;
+    return DosResult<std::uint16_t>{0, refusal->error};
   }
+  if (const auto* short_write = std::get_if<Fault::ShortWrite>(&kind)) {
+    return DosResult<std::uint16_t>{short_write->written, dos_error::none};
+  }
+  if (const auto* critical = std::get_if<Fault::Critical>(&kind)) {
+    extended_error_ = critical->extended;
+    if (critical_) critical_(critical->condition);
+    return DosResult<std::uint16_t>{0, dos_error::access_denied};
+  }
+  std::get<Fault::Action>(kind).run();
+  return std::nullopt;
+}
+
+template <class DiskCall>
+DosResult<std::uint16_t> SimDos::request(DosCall call, std::size_t bytes_asked,
+                                         DiskCall disk_call) {
+  if (const std::optional<Fault> fault = faults_.take(call, bytes_asked)) {
+    if (const auto answer = meet(*fault)) return *answer;
+  }
+  return noted(disk_call());
+}
+
+DosResult<Handle> SimDos::open(std::string_view path, Access access) {
+  return request(DosCall::open, 0, [&] { return files_.open(path, access); });
+}
+
+DosResult<Handle> SimDos::create(std::string_view path, std::uint8_t attributes) {
+  return request(DosCall::create, 0, [&] { return files_.create(path, attributes); });
+}
+
+std::uint16_t SimDos::close(Handle handle) {
+  if (is_standard(handle)) return dos_error::none;
+  return request(DosCall::close, 0,
+                 [&] {
+                   return DosResult<std::uint16_t>{0, files_.close(handle)};
+                 })
+      .error;
+}
+
+DosResult<std::uint16_t> SimDos::read_other(Handle handle, std::span<std::uint8_t> into) {
+  if (!is_standard(handle)) {
+    return request(DosCall::read, into.size(), [&] { return files_.read(handle, into); });
+  }
+  std::uint16_t n = 0;
   while (n < into.size() && input_at_ < input_.size()) {
     into[n++] = static_cast<std::uint8_t>(input_[input_at_++]);
   }
   return {n, dos_error::none};
 }
 
-DosResult<std::uint16_t> SimDos::write(Handle handle, std::span<const std::uint8_t> bytes) {
-  if (!is_standard(handle)) return files_.write(handle, bytes);
-  for (std::uint8_t ch : bytes) {
-    if (output_is_console_) {
-      write_char(ch);
-    } else {
-      output_ += static_cast<char>(ch);
-    }
+DosResult<std::uint16_t> SimDos::write_other(Handle handle, std::span<const std::uint8_t> bytes) {
+  if (!is_standard(handle)) {
+    const DosCall call = bytes.empty() ? DosCall::cut : DosCall::write;
+    return request(call, bytes.size(), [&] { return files_.write(handle, bytes); });
   }
+  output_.append(bytes.begin(), bytes.end());
   return {static_cast<std::uint16_t>(bytes.size()), dos_error::none};
 }
 
-DosResult<std::uint16_t> SimDos::device_information(Handle handle) {
-  if (!is_standard(handle)) return files_.device_information(handle);
-  const bool console = handle == 0 ? input_is_console_ : output_is_console_;
-  if (!console) return {current_drive(), dos_error::none};
-  return {static_cast<std::uint16_t>(device_bits::character_device | device_bits::console_input |
-                                     device_bits::console_output),
-          dos_error::none};
+DosResult<std::uint16_t> SimDos::other_information(Handle handle) {
+  if (is_standard(handle)) return {current_drive(), dos_error::none};
+  return noted(files_.device_information(handle));
 }
 
 std::uint16_t SimDos::set_device_information(Handle handle, std::uint16_t word) {
-  return is_standard(handle) ? dos_error::none : files_.set_device_information(handle, word);
+  if (is_standard(handle)) return dos_error::none;
+  const std::uint16_t error = files_.set_device_information(handle, word);
+  if (error != dos_error::none) extended_error_ = files_.extended_error();
+  return error;
 }
 
-void SimDos::direct_console_output(std::uint8_t ch) {
-  const std::uint8_t byte[1] = {ch};
-  write(1, byte);
+std::uint16_t SimDos::extended_error() {
+  services_.push_back(Service::extended_error);
+  return extended_error_;
 }
 
-void SimDos::discard_type_ahead() {
-  if (input_is_console_) keyboard_.discard();
+DosResult<std::string> SimDos::current_directory(std::uint8_t drive) {
+  return noted(files_.current_directory(drive));
 }
 
-std::uint8_t SimDos::discard_and_read_character() {
-  discard_type_ahead();
-  std::uint8_t byte[1] = {0};
-  read(0, byte);
-  return byte[0];
+void SimDos::set_critical_error_handler(CriticalHandler handler) {
+  critical_ = handler;
+  files_.set_critical_error_handler(std::move(handler));
 }
 
 }  // namespace vornel::platform::sim

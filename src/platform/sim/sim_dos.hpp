@@ -1,9 +1,11 @@
 #pragma once
 
-#include <deque>
 #include <string>
+#include <vector>
 
+#include "platform/console_dos.hpp"
 #include "platform/host/host_dos.hpp"
+#include "platform/sim/dos_faults.hpp"
 #include "platform/sim/sim_keyboard.hpp"
 #include "platform/sim/sim_video.hpp"
 
@@ -11,39 +13,26 @@ namespace vornel::platform::sim {
 
 // DOS for tests: the disk is a host directory that the test chooses, the
 // standard handles are a scripted input and a captured output, each either
-// redirected or the console (the sim keyboard and adapter).
-class SimDos : public Dos, private host::ConsoleDevice {
+// redirected or the console (the sim keyboard and adapter). The file services
+// can be made to fail on request.
+class SimDos : public ConsoleDos {
  public:
   SimDos(std::string disk_root, std::string working_directory, SimVideo& video,
          SimKeyboard& keyboard);
 
-  DosResult<Handle> open(std::string_view path, Access access) override {
-    return files_.open(path, access);
-  }
-  DosResult<Handle> create(std::string_view path, std::uint8_t attributes) override {
-    return files_.create(path, attributes);
-  }
+  DosResult<Handle> open(std::string_view path, Access access) override;
+  DosResult<Handle> create(std::string_view path, std::uint8_t attributes) override;
   std::uint16_t close(Handle handle) override;
-  DosResult<std::uint16_t> read(Handle handle, std::span<std::uint8_t> into) override;
-  DosResult<std::uint16_t> write(Handle handle, std::span<const std::uint8_t> bytes) override;
-  DosResult<std::uint16_t> device_information(Handle handle) override;
   std::uint16_t set_device_information(Handle handle, std::uint16_t word) override;
-  std::uint16_t extended_error() override { return files_.extended_error(); }
-  void disk_reset() override {}
+  std::uint16_t extended_error() override;
+  void disk_reset() override { services_.push_back(Service::disk_reset); }
   std::uint8_t current_drive() override { return 2; }
-  DosResult<std::string> current_directory(std::uint8_t drive) override {
-    return files_.current_directory(drive);
-  }
-  void direct_console_output(std::uint8_t ch) override;
-  void discard_type_ahead() override;
-  std::uint8_t discard_and_read_character() override;
+  DosResult<std::string> current_directory(std::uint8_t drive) override;
   std::uint16_t version() override { return version_; }
   std::vector<std::string> environment() override { return environment_; }
   bool break_checking() override { return break_checking_; }
   void set_break_checking(bool on) override { break_checking_ = on; }
-  void set_critical_error_handler(CriticalHandler handler) override {
-    files_.set_critical_error_handler(std::move(handler));
-  }
+  void set_critical_error_handler(CriticalHandler handler) override;
 
   // For tests.
   void redirect_input(std::string bytes);
@@ -51,17 +40,53 @@ class SimDos : public Dos, private host::ConsoleDevice {
   const std::string& output() const { return output_; }
   void set_version(std::uint16_t v) { version_ = v; }
   void set_environment(std::vector<std::string> e) { environment_ = std::move(e); }
+  DosFaults& faults() { return faults_; }
+  // The disk resets and the reads of the extended error, in the order made.
+  enum class Service { disk_reset, extended_error };
+  const std::vector<Service>& services() const { return services_; }
 
  private:
-  bool is_standard(Handle h) const { return h <= 2; }
-  void write_char(std::uint8_t ch) override { video_.teletype(ch); }
-  std::uint8_t read_char() override {
-    return static_cast<std::uint8_t>(keyboard_.read_key(false) & 0xFF);
-  }
+  // The sim keyboard and adapter as the console device.
+  class Console : public ConsoleDevice {
+   public:
+    Console(SimVideo& video, SimKeyboard& keyboard) : video_(video), keyboard_(keyboard) {}
+    void write_char(std::uint8_t ch) override { video_.teletype(ch); }
+    std::uint8_t read_char() override {
+      return static_cast<std::uint8_t>(keyboard_.read_key(false) & 0xFF);
+    }
+    void discard_type_ahead() override { keyboard_.discard(); }
 
-  SimVideo& video_;
-  SimKeyboard& keyboard_;
+   private:
+    SimVideo& video_;
+    SimKeyboard& keyboard_;
+  };
+
+  // Standard input is the console or not as a whole, and so is standard
+  // output (handles 1 and 2).
+  bool is_console(Handle handle) const override {
+    return handle == 0 ? input_is_console_ : is_standard(handle) && output_is_console_;
+  }
+  ConsoleDevice& console() override { return console_; }
+  DosResult<std::uint16_t> read_other(Handle handle, std::span<std::uint8_t> into) override;
+  DosResult<std::uint16_t> write_other(Handle handle, std::span<const std::uint8_t> bytes) override;
+  DosResult<std::uint16_t> other_information(Handle handle) override;
+
+  static bool is_standard(Handle h) { return h <= 2; }
+  // A file request: the planned fault, if any, else the disk's answer.
+  template <class DiskCall>
+  DosResult<std::uint16_t> request(DosCall call, std::size_t bytes_asked, DiskCall disk_call);
+  // The answer of a fault, or none when the request goes on to the disk.
+  std::optional<DosResult<std::uint16_t>> meet(const Fault& fault);
+  // A failure of the disk leaves its extended error.
+  template <class Result>
+  Result noted(Result result);
+
+  Console console_;
   host::HostDos files_;
+  DosFaults faults_;
+  CriticalHandler critical_;
+  std::uint16_t extended_error_ = 0;
+  std::vector<Service> services_;
   bool input_is_console_ = true;
   bool output_is_console_ = true;
   std::string input_;

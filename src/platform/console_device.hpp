@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace vornel::platform::host {
+namespace vornel::platform {
 
 // The DOS console device CON: what DOS reads and writes when a standard
 // handle is the terminal.
@@ -14,4 +14,4 @@ class ConsoleDevice {
   virtual void discard_type_ahead() = 0;
 };
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform
