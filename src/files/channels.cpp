@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "base/runtime_error.hpp"
 #include "files/file_names.hpp"
@@ -152,9 +153,10 @@ void Channels::write_out(Channel& channel) {
     if (!cut.ok()) raise_error(device ? err::device_io_error : access_error());
   }
   if (channel.position == 0) return;
-  const std::uint16_t waiting = channel.position;
+  // The bytes are handed over before the call: a critical error inside it
+  // leaves none waiting to be written a second time.
+  const std::uint16_t waiting = std::exchange(channel.position, 0);
   const auto written = dos_.write(channel.handle, std::span(channel.buffer.data(), waiting));
-  channel.position = 0;
   if (!written.ok()) raise_error(device ? err::device_io_error : access_error());
   if (written.value < waiting) {
     // A full disk: the channel goes at once, keeping what was written.

@@ -37,6 +37,8 @@ TEST(WriteOutFaults, AFailedWriteOutIsReportedOnceAndNotTriedAgain) {
        "Permission denied", "01D6"},
       {"critical at the close", kShortSender,
        Fault::critical({platform::critical::write_fault, true}), "Device fault", "01F4"},
+      {"critical in the line", kLongSender,
+       Fault::critical({platform::critical::write_fault, true}), "Device fault", "01D6"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
