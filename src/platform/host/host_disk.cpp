@@ -143,6 +143,18 @@ std::string dos_form(const std::vector<std::string>& parts, std::size_t from) {
 
 }  // namespace
 
+std::optional<DosDevice> dos_device(std::string_view part) {
+  const std::string base = upper_text(part.substr(0, part.find('.')));
+  if (base == "NUL" || base == "CLOCK$") return DosDevice::null;
+  if (base == "CON") return DosDevice::console;
+  constexpr std::string_view kPorts[] = {"AUX",  "PRN",  "COM1", "COM2", "COM3",
+                                         "COM4", "LPT1", "LPT2", "LPT3"};
+  for (std::string_view port : kPorts) {
+    if (base == port) return DosDevice::not_ready;
+  }
+  return std::nullopt;
+}
+
 HostDisk::HostDisk(std::string root, std::optional<std::string> working_directory)
     : root_(std::move(root)), working_known_(working_directory.has_value()) {
   if (!working_directory) return;
@@ -210,10 +222,23 @@ HostDisk::Match HostDisk::look_up_unlisted(const std::string& host_dir,
   return {};
 }
 
+namespace {
+
+// A place that is not there: the error, and the host path where a file
+// would be created.
+HostDisk::Place refused(std::uint16_t error, std::string host_path = {}) {
+  HostDisk::Place place;
+  place.host_path = std::move(host_path);
+  place.error = error;
+  return place;
+}
+
+}  // namespace
+
 HostDisk::Place HostDisk::locate(std::string_view dos_path) const {
   // Drive letter and colon, then an absolute path with \ or / separators.
   if (dos_path.size() < 2 || dos_path[1] != ':' || upper(dos_path[0]) != 'C') {
-    return {{}, false, dos_error::path_not_found};
+    return refused(dos_error::path_not_found);
   }
   dos_path.remove_prefix(2);
   std::vector<std::string_view> parts;
@@ -233,26 +258,37 @@ HostDisk::Place HostDisk::locate(std::string_view dos_path) const {
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
     if (parts[i].empty()) {
-      return {host, false, last ? dos_error::file_not_found : dos_error::path_not_found};
+      return refused(last ? dos_error::file_not_found : dos_error::path_not_found, host);
     }
     if (i == 0 && hidden_parts_ > 0 && parts[i] == hidden_alias_) {
       for (std::size_t k = 0; k < hidden_parts_; ++k) host = join_host(host, working_parts_[k]);
       working_at = hidden_parts_;
       continue;
     }
+    if (last) {
+      if (const std::optional<DosDevice> device = dos_device(parts[i])) {
+        Place place;
+        place.exists = true;
+        place.device = device;
+        return place;
+      }
+    }
     const std::string* working =
         working_at < working_parts_.size() ? &working_parts_[working_at] : nullptr;
     const Match match = match_part(host, parts[i], last, working);
-    if (match.error) return {{}, false, match.error};
+    if (match.error) return refused(match.error);
     if (!match.name) {
-      if (last) return {join_host(host, parts[i]), false, dos_error::file_not_found};
-      return {{}, false, dos_error::path_not_found};
+      if (last) return refused(dos_error::file_not_found, join_host(host, parts[i]));
+      return refused(dos_error::path_not_found);
     }
     working_at = working && *match.name == *working ? working_at + 1 : working_parts_.size();
     host = join_host(host, *match.name);
-    if (!last && !is_directory(host)) return {{}, false, dos_error::path_not_found};
+    if (!last && !is_directory(host)) return refused(dos_error::path_not_found);
   }
-  return {host, true, dos_error::none};
+  Place place;
+  place.host_path = std::move(host);
+  place.exists = true;
+  return place;
 }
 
 }  // namespace vornel::platform::host

@@ -35,6 +35,17 @@ namespace vornel::platform::host {
 // as many of its last parts as fit; that first part stands for the host
 // directory above them, so relative names and ".." resolve against the
 // working directory itself.
+// The devices that DOS knows by name in every directory, with or without an
+// extension: NUL, CON, AUX, PRN, COM1 to COM4, LPT1 to LPT3, CLOCK$.
+enum class DosDevice {
+  null,       // NUL and CLOCK$: take everything, give nothing
+  console,    // CON: the keyboard and the screen
+  not_ready,  // AUX, PRN, COMn, LPTn: no such port on this machine
+};
+
+// The device that a DOS name part names, if any.
+std::optional<DosDevice> dos_device(std::string_view part);
+
 class HostDisk {
  public:
   static constexpr std::size_t kMaxCurrentDirectory = 64;
@@ -49,6 +60,9 @@ class HostDisk {
     std::string host_path;
     bool exists = false;  // the last part names an existing entry
     std::uint16_t error = dos_error::none;
+    // The last part names a device of DOS, whatever the directory; then
+    // there is no host path.
+    std::optional<DosDevice> device;
   };
   Place locate(std::string_view dos_path) const;
 

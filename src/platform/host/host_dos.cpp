@@ -23,6 +23,15 @@ bool read_only_attribute(const struct stat& st) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+bool is_character_device(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 &&
+         (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
+// DOS gives a hardware condition the extended error 13h plus its code.
+constexpr std::uint16_t kCriticalExtendedBase = 0x13;
+
 }  // namespace
 
 HostDos::HostDos(HostDisk disk, ConsoleDevice& console, std::vector<std::string> environment)
@@ -33,23 +42,32 @@ std::uint16_t HostDos::fail(std::uint16_t code, std::uint16_t extended) {
   return code;
 }
 
-// Maps a host error onto the DOS error code; the hardware conditions go to the
-// critical-error handler first.
-std::uint16_t HostDos::from_errno(int error, bool directory_missing) {
+// A hardware condition: the extended error DOS gives it (13h plus its code)
+// is recorded first, then the critical-error handler is called, which may
+// abandon the request. A handler that returns leaves the request refused.
+std::uint16_t HostDos::critical_failure(std::uint8_t code, bool disk) {
+  fail(dos_error::access_denied, static_cast<std::uint16_t>(kCriticalExtendedBase + code));
+  if (critical_) critical_({code, disk});
+  return dos_error::access_denied;
+}
+
+// Maps a host error of an open, create or close onto the DOS error code.
+std::uint16_t HostDos::from_errno(int error) {
   switch (error) {
     case ENOENT:
-      return fail(directory_missing ? dos_error::path_not_found : dos_error::file_not_found);
+      return fail(dos_error::file_not_found);
     case ENOTDIR:
       return fail(dos_error::path_not_found);
     case EMFILE:
     case ENFILE:
       return fail(dos_error::too_many_open_files);
     case EROFS:
-      if (critical_) critical_({critical::write_protected, true});
-      return fail(dos_error::access_denied);
+      return critical_failure(critical::write_protected, true);
     case EIO:
-      if (critical_) critical_({critical::general_failure, true});
-      return fail(dos_error::access_denied);
+      return critical_failure(critical::general_failure, true);
+    case ENXIO:
+      // A FIFO with no reader, a device that is not there.
+      return critical_failure(critical::not_ready, false);
     default:
       return fail(dos_error::access_denied);
   }
@@ -58,9 +76,14 @@ std::uint16_t HostDos::from_errno(int error, bool directory_missing) {
 DosResult<Handle> HostDos::open(std::string_view path, Access access) {
   const HostDisk::Place place = disk_.locate(path);
   if (place.error) return {0, fail(place.error)};
-  const int fd = ::open(place.host_path.c_str(),
-                        (access == Access::write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return {0, from_errno(errno, false)};
+  if (place.device) return open_device(*place.device);
+  // Without waiting: a FIFO with no writer is opened at once, and one with
+  // no reader refuses at once; reads and writes wait as usual afterwards.
+  const int fd = ::open(place.host_path.c_str(), (access == Access::write ? O_WRONLY : O_RDONLY) |
+                                                     O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return {0, from_errno(errno)};
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
       (access == Access::write && S_ISREG(st.st_mode) && read_only_attribute(st))) {
@@ -74,30 +97,50 @@ DosResult<Handle> HostDos::open(std::string_view path, Access access) {
   return {static_cast<Handle>(fd), dos_error::none};
 }
 
-DosResult<Handle> HostDos::create(std::string_view path, std::uint8_t attributes) {
-  const HostDisk::Place place = disk_.locate(path);
-  if (place.error && place.error != dos_error::file_not_found) return {0, fail(place.error)};
-  const mode_t mode = (attributes & 0x01) ? 0444 : 0666;
-  const int fd =
-      ::open(place.host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, mode);
-  if (fd < 0) return {0, from_errno(errno, false)};
+// A device named in the path. Its handle is a descriptor of /dev/null, so
+// that it is one of the host's own; the console's is served by the console
+// device.
+DosResult<Handle> HostDos::open_device(DosDevice device) {
+  if (device == DosDevice::not_ready) return {0, critical_failure(critical::not_ready, false)};
+  const int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return {0, from_errno(errno)};
+  if (device == DosDevice::console) console_handles_.insert(static_cast<Handle>(fd));
   return {static_cast<Handle>(fd), dos_error::none};
 }
 
+DosResult<Handle> HostDos::create(std::string_view path, std::uint8_t attributes) {
+  const HostDisk::Place place = disk_.locate(path);
+  if (place.error && place.error != dos_error::file_not_found) return {0, fail(place.error)};
+  if (place.device) return open_device(*place.device);
+  const mode_t mode = (attributes & 0x01) ? 0444 : 0666;
+  const int fd =
+      ::open(place.host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, mode);
+  if (fd >= 0) return {static_cast<Handle>(fd), dos_error::none};
+  // No room for one more directory entry.
+  if (errno == ENOSPC || errno == EDQUOT) {
+    return {0, fail(dos_error::access_denied, dos_error::cannot_make_entry)};
+  }
+  return {0, from_errno(errno)};
+}
+
 std::uint16_t HostDos::close(Handle handle) {
-  if (::close(handle) != 0) return from_errno(errno, false);
+  console_handles_.erase(handle);
+  // The descriptor is gone whatever close reports, so it is never closed twice.
+  if (::close(handle) != 0 && errno != EINTR) return from_errno(errno);
   return dos_error::none;
 }
 
 bool HostDos::is_console(Handle handle) const {
-  return handle <= 2 && ::isatty(handle) == 1;
+  return (handle <= 2 && ::isatty(handle) == 1) || console_handles_.contains(handle);
 }
 
 DosResult<std::uint16_t> HostDos::read_other(Handle handle, std::span<std::uint8_t> into) {
   for (;;) {
     const ssize_t n = ::read(handle, into.data(), into.size());
     if (n >= 0) return {static_cast<std::uint16_t>(n), dos_error::none};
-    if (errno != EINTR) return {0, from_errno(errno, false)};
+    if (errno == EINTR) continue;
+    if (errno == EIO && handle > 2) return {0, critical_failure(critical::general_failure, true)};
+    return {0, from_errno(errno)};
   }
 }
 
@@ -106,7 +149,7 @@ DosResult<std::uint16_t> HostDos::write_other(Handle handle, std::span<const std
     // A write of nothing cuts the file at the current position.
     const off_t at = ::lseek(handle, 0, SEEK_CUR);
     if (at >= 0 && ::ftruncate(handle, at) != 0 && errno != EINVAL) {
-      return {0, from_errno(errno, false)};
+      return {0, write_failure(handle, errno)};
     }
     return {0, dos_error::none};
   }
@@ -118,19 +161,33 @@ DosResult<std::uint16_t> HostDos::write_other(Handle handle, std::span<const std
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != ENOSPC && errno != EDQUOT && errno != EFBIG) {
-      if (done == 0) return {0, from_errno(errno, false)};
-    }
-    break;  // a full disk: a short write
+    // No room left (the disk, a quota, the file-size limit): a short write,
+    // which is how DOS tells a full disk.
+    if (n == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
+    return {static_cast<std::uint16_t>(done), write_failure(handle, errno)};
   }
   return {static_cast<std::uint16_t>(done), dos_error::none};
+}
+
+// A write that the host refuses for another reason. On a standard handle the
+// failure is only returned; on a file or device it is the hardware condition
+// of a failed write: a general failure for EIO, a write fault otherwise.
+std::uint16_t HostDos::write_failure(Handle handle, int error) {
+  if (handle <= 2) return from_errno(error);
+  const std::uint8_t code = error == EIO ? critical::general_failure : critical::write_fault;
+  return critical_failure(code, !is_character_device(handle));
 }
 
 DosResult<std::uint16_t> HostDos::other_information(Handle handle) {
   struct stat st {};
   if (::fstat(handle, &st) != 0) return {0, fail(dos_error::invalid_handle)};
-  if (S_ISCHR(st.st_mode))
+  if (S_ISCHR(st.st_mode)) {
     return {device_bits::character_device | device_bits::null_device, dos_error::none};
+  }
+  // A FIFO or a socket is a character device too: its bytes pass through.
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    return {device_bits::character_device, dos_error::none};
+  }
   return {current_drive(), dos_error::none};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <set>
+
 #include "platform/console_dos.hpp"
 #include "platform/host/host_disk.hpp"
 
@@ -37,13 +39,17 @@ class HostDos : public ConsoleDos {
   DosResult<std::uint16_t> write_other(Handle handle, std::span<const std::uint8_t> bytes) override;
   DosResult<std::uint16_t> other_information(Handle handle) override;
 
+  DosResult<Handle> open_device(DosDevice device);
   std::uint16_t fail(std::uint16_t code, std::uint16_t extended = 0);
-  std::uint16_t from_errno(int error, bool directory_missing);
+  std::uint16_t critical_failure(std::uint8_t code, bool disk);
+  std::uint16_t from_errno(int error);
+  std::uint16_t write_failure(Handle handle, int error);
 
   HostDisk disk_;
   ConsoleDevice& console_;
   std::vector<std::string> environment_;
   CriticalHandler critical_;
+  std::set<Handle> console_handles_;  // handles of CON
   std::uint16_t extended_error_ = 0;
   bool break_checking_ = false;
 };

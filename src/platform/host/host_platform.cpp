@@ -1,8 +1,10 @@
 #include "platform/host/host_platform.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <optional>
 
@@ -52,6 +54,13 @@ bool utf8_locale(const std::vector<std::string>& environment) {
 }
 
 }  // namespace
+
+HostPlatform::StandardHandlesOpen::StandardHandlesOpen() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    // open gives the lowest free number, which is this one.
+    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) ::open("/dev/null", O_RDWR);
+  }
+}
 
 HostPlatform::HostPlatform() : HostPlatform(process_environment()) {}
 

@@ -33,6 +33,13 @@ class HostPlatform : private ConsoleDevice {
   }
   void discard_type_ahead() override { keyboard_.discard_type_ahead(); }
 
+  // Opens the standard handles that are closed at start on /dev/null, before
+  // anything else can take their numbers: no file ever lands on them.
+  struct StandardHandlesOpen {
+    StandardHandlesOpen();
+  };
+
+  StandardHandlesOpen standard_handles_open_;
   TerminalSession terminal_;
   HostVideo video_;
   HostKeyboard keyboard_;
