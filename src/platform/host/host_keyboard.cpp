@@ -50,6 +50,7 @@
 //   CSI n ; m ~       n: 1 or 7 Home, 2 Ins, 3 Del, 4 or 8 End, 5 PgUp,
 //                     6 PgDn, 11 to 15 F1 to F5, 17 to 21 F6 to F10,
 //                     23 and 24 F11 and F12
+//   CSI n $           the key n with Shift (rxvt)
 //   CSI n ^           the key n with Ctrl (rxvt)
 //   CSI n @           the key n with Shift and Ctrl, which is its Ctrl form (rxvt)
 //   CSI a to d        Up, Down, Right, Left (rxvt's Shift-arrows)
@@ -71,8 +72,7 @@
 // No key comes of
 //   - a sequence with a byte from 20h to 2Fh or one of : < = > ? among its
 //     parameters: a private marker, a sub-parameter or an intermediate byte
-//     (mouse reports CSI < ...; also rxvt's Shift form CSI n $, whose $ is
-//     such a byte, so that the byte after it ends the sequence);
+//     (mouse reports CSI < ...), but for the $ of rxvt's Shift form;
 //   - a final byte or number not in the table (CSI E, SS3 M, CSI 99 ~, the
 //     bracketed paste marks CSI 200 ~ and CSI 201 ~);
 //   - a sequence broken off: nothing more within kSequenceWaitMs, and what
@@ -291,6 +291,10 @@ std::optional<Sequence> read_sequence(TerminalBytes& bytes, int b) {
       value = std::min(value * 10 + (b - '0'), 9999);
     } else if (b == ';') {
       s.parameters.push_back(0);
+    } else if (b == '$' && !s.private_form) {
+      // rxvt ends its shifted keys with $, elsewhere an intermediate byte.
+      s.final_byte = '$';
+      return s;
     } else if (b >= 0x20 && b <= 0x3F) {
       s.private_form = true;
     } else if (b >= 0x40 && b <= 0x7E) {

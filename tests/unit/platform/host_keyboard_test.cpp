@@ -58,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"\x1b[1;2D", {0x4B00}}, KeyCase{"\x1b[1;3D", {0x9B00}},
         KeyCase{"\x1b[5D", {0x7300}}, KeyCase{"\x1bOd", {0x7300}},  // rxvt Ctrl-Left
         KeyCase{"\x1b[7^", {0x7700}},                               // rxvt Ctrl-Home
+        KeyCase{"\x1b[2$a", {0x5200, 0x1E61}},                      // rxvt Shift-Ins, then a
         KeyCase{"\x1b[Z", {0x0F00}}));
 
 INSTANTIATE_TEST_SUITE_P(
