@@ -236,16 +236,15 @@ struct DigitRun {
 
 // Adds to the run the digits that lead the eight characters at run.p, width
 // of them the text's (fewer when a sign before them was taken off) and 00h
-// after those. A point among them, where one may stand, is taken out, those
+// after those. A point among them, the first of the run, is taken out, those
 // after it moving down by one and a 00h coming in at the top. Gives whether
 // the run goes on past the eight; if so, they are all used up, whatever the
 // digits were, so that the next eight are found without waiting for them.
-inline bool take_eight(DigitRun& run, std::uint64_t chunk, int width, bool point_allowed) {
+inline bool take_eight(DigitRun& run, std::uint64_t chunk, int width) {
   const char* const start = run.p + width - 8;
   int count = leading_digits(chunk);
   int point = 0;
-  if (point_allowed && run.point < 0 && count < width &&
-      static_cast<char>(chunk >> 8 * count) == '.') {
+  if (run.point < 0 && count < width && static_cast<char>(chunk >> 8 * count) == '.') {
     run.point = run.count + count;
     const std::uint64_t below = (std::uint64_t{1} << 8 * count) - 1;
     chunk = (chunk & below) | (chunk >> 8 & ~below);
@@ -268,13 +267,11 @@ inline bool take_eight(DigitRun& run, std::uint64_t chunk, int width, bool point
 // take_eight: up to 24 characters, of which the usual form uses at most 20 (a
 // sign, the point and 18 digits); a run that goes on beyond counts as more
 // than 18 digits.
-inline DigitRun take_digits(const char* p, const char* end, std::uint64_t chunk, int width,
-                            bool point_allowed) {
+inline DigitRun take_digits(const char* p, const char* end, std::uint64_t chunk, int width) {
   DigitRun run;
   run.p = p;
-  if (take_eight(run, chunk, width, point_allowed) &&
-      take_eight(run, eight_at(run.p, end), 8, point_allowed) &&
-      take_eight(run, eight_at(run.p, end), 8, point_allowed)) {
+  if (take_eight(run, chunk, width) && take_eight(run, eight_at(run.p, end), 8) &&
+      take_eight(run, eight_at(run.p, end), 8)) {
     run.count = kMantissaDigits + 1;
   }
   return run;
@@ -318,7 +315,7 @@ inline bool take_sign(const char*& p, std::uint64_t& chunk, int& width) {
   int width = 8;
   const bool negative = take_sign(q, chunk, width);
   const auto first = static_cast<char>(chunk);
-  const DigitRun mantissa = take_digits(q, end, chunk, width, true);
+  const DigitRun mantissa = take_digits(q, end, chunk, width);
   q = mantissa.p;
   auto next = static_cast<char>(mantissa.next);
   // A second point ahead of any digit would be used up.
