@@ -1,6 +1,7 @@
 #include "e2e/run_program.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -43,12 +44,23 @@ void write_whole(const fs::path& path, std::string_view bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-// The environment without NO87, which would make the program print its value first.
-std::vector<std::string> program_environment() {
+// The part of an environment entry up to and with its =.
+std::string_view entry_name(std::string_view entry) {
+  return entry.substr(0, entry.find('=') + 1);
+}
+
+// The environment without NO87, which would make the program print its value first, with
+// the given entries in place of those of the same name.
+std::vector<std::string> program_environment(const std::vector<std::string>& given) {
   std::vector<std::string> entries;
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (!std::string_view(*entry).starts_with("NO87=")) entries.emplace_back(*entry);
+    const std::string_view name = entry_name(*entry);
+    const bool replaced = std::any_of(given.begin(), given.end(), [&](const std::string& other) {
+      return entry_name(other) == name;
+    });
+    if (name != "NO87=" && !replaced) entries.emplace_back(*entry);
   }
+  entries.insert(entries.end(), given.begin(), given.end());
   return entries;
 }
 
@@ -70,18 +82,33 @@ struct ChildSetup {
   int pipe_read = -1;  // standard input from this pipe when not -1
   std::vector<char*> argv;
   std::vector<char*> envp;
+  std::optional<Account> user;
+  std::optional<rlim_t> open_files;
 };
+
+// Gives up this process's user, group and other groups for those of the account.
+bool become(const Account& user) {
+  return ::setgroups(0, nullptr) == 0 && ::setgid(user.gid) == 0 && ::setuid(user.uid) == 0;
+}
 
 [[noreturn]] void run_child(const ChildSetup& setup) {
   ::setsid();
   ::signal(SIGPIPE, SIG_DFL);
-  if (::chdir(setup.work.c_str()) != 0) ::_exit(126);
+  // The standard handles are opened as this process's user; only their copies reach the
+  // program, and no descriptor this process inherited, so its first free one is 3.
   const int in =
       setup.pipe_read != -1 ? setup.pipe_read : ::open(setup.stdin_path.c_str(), O_RDONLY);
   const int out = ::open(setup.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int err = ::open(setup.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (in < 0 || out < 0 || err < 0) ::_exit(126);
   if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+  if (::close_range(3, ~0U, 0) != 0) ::_exit(126);
+  if (setup.user && !become(*setup.user)) ::_exit(126);
+  if (setup.open_files) {
+    const struct rlimit limit { *setup.open_files, *setup.open_files };
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+  }
+  if (::chdir(setup.work.c_str()) != 0) ::_exit(126);
   ::execve(setup.binary.c_str(), setup.argv.data(), setup.envp.data());
   ::_exit(127);
 }
@@ -196,6 +223,12 @@ void Sandbox::make_dir(const std::string& name) const {
   fs::create_directories(work_ / name);
 }
 
+void Sandbox::open_to_others() const {
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::permissions(work_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+}
+
 std::optional<std::string> Sandbox::read_file(const std::string& name) const {
   if (!fs::is_regular_file(work_ / name)) return std::nullopt;
   return read_whole(work_ / name);
@@ -220,8 +253,17 @@ void Sandbox::set_mtime(const std::string& name, fs::file_time_type time) const 
 
 RunResult Sandbox::run(std::string_view input, InputKind kind,
                        std::chrono::milliseconds limit) const {
+  return start(input, kind, limit, {});
+}
+
+RunResult Sandbox::run(std::string_view input, const RunOptions& options) const {
+  return start(input, InputKind::file, std::chrono::seconds(10), options);
+}
+
+RunResult Sandbox::start(std::string_view input, InputKind kind, std::chrono::milliseconds limit,
+                         const RunOptions& options) const {
   std::vector<std::string> args{VORNEL_BINARY};
-  std::vector<std::string> env = program_environment();
+  std::vector<std::string> env = program_environment(options.environment);
   ChildSetup setup{VORNEL_BINARY,
                    work_.string(),
                    (root_ / "stdin").string(),
@@ -229,7 +271,9 @@ RunResult Sandbox::run(std::string_view input, InputKind kind,
                    (root_ / "stderr").string(),
                    -1,
                    pointers_to(args),
-                   pointers_to(env)};
+                   pointers_to(env),
+                   options.user,
+                   options.open_files};
   int pipe_ends[2] = {-1, -1};
   if (kind == InputKind::file) {
     write_whole(setup.stdin_path, input);

@@ -3,6 +3,9 @@
 // Runs the built program in a fresh directory of its own, with standard input and output
 // redirected, and gives back what it wrote.
 
+#include <sys/resource.h>
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -25,6 +28,21 @@ struct RunResult {
   long max_rss_kb = 0;     // the most memory the program held
 };
 
+// A user and group of the host.
+struct Account {
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+// How the program is started beyond its input: by default as this process's user, with its
+// limits and environment.
+struct RunOptions {
+  std::optional<Account> user;           // the program runs as this user, without other groups
+  std::optional<rlim_t> open_files;      // the limit of open descriptors (RLIMIT_NOFILE)
+  std::vector<std::string> environment;  // NAME=value entries added, or put in place of the
+                                         // entries of the same name
+};
+
 // One line that says how a run ended, for failure messages.
 std::string describe(const RunResult& result);
 
@@ -41,6 +59,12 @@ class Sandbox {
   void write_file(const std::string& name, std::string_view bytes) const;
   void write_config(std::string_view bytes) const { write_file("oxvrnl.cfg", bytes); }
   void make_dir(const std::string& name) const;
+  // The host path of a name in the working directory.
+  std::filesystem::path path(const std::string& name = ".") const { return work_ / name; }
+  // The host path of a name beside the working directory, for files of the test's own.
+  std::filesystem::path beside(const std::string& name) const { return root_ / name; }
+  // Lets other users reach the working directory and list it, for a run as another user.
+  void open_to_others() const;
   std::optional<std::string> read_file(const std::string& name) const;
   // The names in a directory, sorted.
   std::vector<std::string> list(const std::string& dir = ".") const;
@@ -51,8 +75,13 @@ class Sandbox {
   // session of its own (no controlling terminal), and kills it after the time limit.
   RunResult run(std::string_view input, InputKind kind = InputKind::file,
                 std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  // The same with standard input from a file, started as the options say.
+  RunResult run(std::string_view input, const RunOptions& options) const;
 
  private:
+  RunResult start(std::string_view input, InputKind kind, std::chrono::milliseconds limit,
+                  const RunOptions& options) const;
+
   std::filesystem::path root_;
   std::filesystem::path work_;
 };

@@ -1,0 +1,32 @@
+#include "e2e/host_conditions.hpp"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vornel_e2e {
+
+std::optional<std::string> missing_root(std::string_view purpose) {
+  if (::geteuid() == 0) return std::nullopt;
+  return "needs root " + std::string(purpose);
+}
+
+std::optional<Account> nobody() {
+  const passwd* entry = ::getpwnam("nobody");
+  if (entry == nullptr) return std::nullopt;
+  return Account{entry->pw_uid, entry->pw_gid};
+}
+
+std::optional<std::string> closed_to_others(const std::filesystem::path& path) {
+  std::filesystem::path at = std::filesystem::absolute(path);
+  for (;;) {
+    struct stat st {};
+    if (::stat(at.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) {
+      return at.string() + " is closed to other users";
+    }
+    if (at == at.root_path()) return std::nullopt;
+    at = at.parent_path();
+  }
+}
+
+}  // namespace vornel_e2e

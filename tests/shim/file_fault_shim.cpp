@@ -1,0 +1,95 @@
+// Preloaded into the program by the end-to-end tests to give one file of the host the faults
+// of a failing disk, and to tell whether the program left that file open.
+//
+//   VORNEL_SHIM_FILE       the file's name: a descriptor is the file's when the path it was
+//                          opened by ends with a separator and this name
+//   VORNEL_SHIM_FAIL       write: each write to the file fails with EIO, nothing written;
+//                          write_midway: a write at the file's start writes half its bytes
+//                          and the writes after it fail with EIO, as a disk that breaks
+//                          down during a write;
+//                          close: each close of it fails with EIO after closing it, as when
+//                          the data cannot be written back
+//   VORNEL_SHIM_LEFT_OPEN  a path: when the program ends, the number of its descriptors of
+//                          the file still open is written there
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+// Whether the descriptor is one of the watched file's.
+bool is_watched(int fd) {
+  const char* name = std::getenv("VORNEL_SHIM_FILE");
+  if (name == nullptr || *name == '\0') return false;
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char target[4096];
+  const ssize_t length = ::readlink(link, target, sizeof target);
+  if (length <= 0) return false;
+  const std::string_view path(target, static_cast<std::size_t>(length));
+  const std::string_view wanted(name);
+  return path.size() > wanted.size() && path.ends_with(wanted) &&
+         path[path.size() - wanted.size() - 1] == '/';
+}
+
+bool fails(std::string_view call, int fd) {
+  const char* chosen = std::getenv("VORNEL_SHIM_FAIL");
+  return chosen != nullptr && call == chosen && is_watched(fd);
+}
+
+template <typename Function>
+Function* next(const char* name) {
+  return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
+}
+
+int count_watched_open() {
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) return -1;
+  const int own = ::dirfd(dir);
+  int count = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const int fd = std::atoi(entry->d_name);
+    if (entry->d_name[0] != '.' && fd != own && is_watched(fd)) ++count;
+  }
+  ::closedir(dir);
+  return count;
+}
+
+__attribute__((destructor)) void report_left_open() {
+  const char* path = std::getenv("VORNEL_SHIM_LEFT_OPEN");
+  if (path == nullptr) return;
+  if (std::FILE* out = std::fopen(path, "w")) {
+    std::fprintf(out, "%d\n", count_watched_open());
+    std::fclose(out);
+  }
+}
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
+  const auto real = next<ssize_t(int, const void*, size_t)>("write");
+  if (fails("write_midway", fd) && count > 1 && ::lseek(fd, 0, SEEK_CUR) == 0) {
+    return real(fd, bytes, count / 2);
+  }
+  if (fails("write", fd) || fails("write_midway", fd)) {
+    errno = EIO;
+    return -1;
+  }
+  return real(fd, bytes, count);
+}
+
+extern "C" int close(int fd) {
+  const bool failing = fails("close", fd);
+  const int closed = next<int(int)>("close")(fd);
+  if (failing && closed == 0) {
+    errno = EIO;
+    return -1;
+  }
+  return closed;
+}
