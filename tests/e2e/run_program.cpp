@@ -84,6 +84,8 @@ struct ChildSetup {
   std::vector<char*> envp;
   std::optional<Account> user;
   std::optional<rlim_t> open_files;
+  bool directory_removed = false;
+  bool input_closed = false;
 };
 
 // Gives up this process's user, group and other groups for those of the account.
@@ -109,6 +111,8 @@ bool become(const Account& user) {
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
   }
   if (::chdir(setup.work.c_str()) != 0) ::_exit(126);
+  if (setup.directory_removed && ::rmdir(setup.work.c_str()) != 0) ::_exit(126);
+  if (setup.input_closed) ::close(0);
   ::execve(setup.binary.c_str(), setup.argv.data(), setup.envp.data());
   ::_exit(127);
 }
@@ -265,7 +269,7 @@ RunResult Sandbox::start(std::string_view input, InputKind kind, std::chrono::mi
   std::vector<std::string> args{VORNEL_BINARY};
   std::vector<std::string> env = program_environment(options.environment);
   ChildSetup setup{VORNEL_BINARY,
-                   work_.string(),
+                   (work_ / options.directory).lexically_normal().string(),
                    (root_ / "stdin").string(),
                    (root_ / "stdout").string(),
                    (root_ / "stderr").string(),
@@ -273,7 +277,9 @@ RunResult Sandbox::start(std::string_view input, InputKind kind, std::chrono::mi
                    pointers_to(args),
                    pointers_to(env),
                    options.user,
-                   options.open_files};
+                   options.open_files,
+                   options.directory_removed,
+                   options.input_closed};
   int pipe_ends[2] = {-1, -1};
   if (kind == InputKind::file) {
     write_whole(setup.stdin_path, input);

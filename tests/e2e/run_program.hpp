@@ -41,6 +41,9 @@ struct RunOptions {
   std::optional<rlim_t> open_files;      // the limit of open descriptors (RLIMIT_NOFILE)
   std::vector<std::string> environment;  // NAME=value entries added, or put in place of the
                                          // entries of the same name
+  std::string directory = ".";           // the working directory, relative to the sandbox's
+  bool directory_removed = false;        // the working directory is removed before the start
+  bool input_closed = false;             // standard input is closed at the start
 };
 
 // One line that says how a run ended, for failure messages.

@@ -1,0 +1,194 @@
+// Where the page file lands, end to end: the page directory in each form a sysop writes it,
+// working directories that DOS cannot show as they are, host files that only look like the
+// page file or the configuration, and standard input, working directory or configuration
+// that are not what they seem.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/run_program.hpp"
+
+namespace vornel_e2e {
+namespace {
+
+using Names = std::vector<std::string>;
+
+constexpr std::string_view kPageLine = "The Sysop says: Hello\r\n";
+
+std::string configuration(std::string_view page_dir) {
+  return std::string(page_dir) + "\r\nThe Sysop\r\n8\r\n";
+}
+
+// The transcript of paging node 3 with "Hello" that was sent.
+std::string sent_transcript() {
+  return std::string(kHead) + node_entry("3") + std::string(kInstructions) +
+         message_entry("Hello") + sent_report(" 3 ");
+}
+
+// The path in DOS form: C: and the parts, upper case, with backslashes.
+std::string dos_form(const std::filesystem::path& host) {
+  std::string dos = "C:";
+  for (char c : host.string()) dos += c == '/' ? '\\' : static_cast<char>(std::toupper(c));
+  return dos;
+}
+
+struct PageDirCase {
+  const char* name;
+  std::string page_dir;  // as written in the configuration; {work} is the working directory
+  std::string host_dir;  // where the page file must land, relative to the working directory
+  std::string made_dir;  // the directory the test makes, relative to the working directory
+};
+
+std::ostream& operator<<(std::ostream& out, const PageDirCase& c) {
+  return out << c.name;
+}
+
+class PageDirectories : public ::testing::TestWithParam<PageDirCase> {};
+
+TEST_P(PageDirectories, PutThePageFileWhereTheSysopExpectsIt) {
+  const PageDirCase& c = GetParam();
+  Sandbox box;
+  box.make_dir(c.made_dir);
+  const std::filesystem::path work = box.path().lexically_normal().parent_path();
+  std::string page_dir = c.page_dir;
+  if (const auto at = page_dir.find("{dos}"); at != std::string::npos) {
+    page_dir.replace(at, 5, dos_form(work));
+  }
+  if (const auto at = page_dir.find("{unix}"); at != std::string::npos) {
+    page_dir.replace(at, 6, work.string());
+  }
+  box.write_config(configuration(page_dir));
+
+  const RunResult result = box.run("3\rHello\r");
+  EXPECT_EQ(result.out, sent_transcript()) << describe(result);
+  EXPECT_EQ(box.read_file(c.host_dir + "/PAGE.003"), kPageLine) << page_dir;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, PageDirectories,
+    ::testing::Values(PageDirCase{"Dos", "{dos}\\NODES\\", "NODES", "NODES"},
+                      PageDirCase{"Unix", "{unix}/nodes/", "nodes", "nodes"},
+                      PageDirCase{"Relative", "NODES\\", "NODES", "NODES"},
+                      PageDirCase{"Parent", "..\\NODES\\", "../NODES", "../NODES"},
+                      PageDirCase{"LowerCase", "nodes\\", "NODES", "NODES"},
+                      PageDirCase{"LongHostName", "spooldirectory\\", "spooldirectory",
+                                  "spooldirectory"},
+                      PageDirCase{"LongHostNameInUnixForm", "{unix}/spooldirectory/",
+                                  "spooldirectory", "spooldirectory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Runs a paging in a working directory below the sandbox's; the page file must be in
+// `page_dir` below it.
+void page_from(const std::string& working, std::string_view config_dir,
+               const std::string& page_dir) {
+  Sandbox box;
+  box.make_dir(working + "/" + page_dir);
+  box.write_file(working + "/oxvrnl.cfg", configuration(config_dir));
+  RunOptions options;
+  options.directory = working;
+  const RunResult result = box.run("3\rHello\r", options);
+  EXPECT_EQ(result.out, sent_transcript()) << describe(result);
+  EXPECT_EQ(box.read_file(working + "/" + page_dir + "/PAGE.003"), kPageLine);
+}
+
+TEST(WorkingDirectories, ThreeHundredCharactersDeep) {
+  std::string deep = "top";
+  while (deep.size() < 300) deep += "/directory_of_some_depth";
+  SCOPED_TRACE(deep);
+  page_from(deep, "NODES\\", "NODES");
+  page_from(deep, "..\\NODES\\", "../NODES");
+}
+
+TEST(WorkingDirectories, WithANameThatHasNoShortForm) {
+  for (const char* odd : {".hidden/bbs", "one+two/bbs", "a.b.c/bbs"}) {
+    SCOPED_TRACE(odd);
+    page_from(odd, "NODES\\", "NODES");
+  }
+}
+
+// Files whose long names only shorten to the DOS name are other files: they keep their
+// content, and the page file is created beside them.
+TEST(LookAlikes, AreNeverTakenForThePageFile) {
+  Sandbox box;
+  box.make_dir("NODES");
+  box.write_file("NODES/page.0010", "keep 10");
+  box.write_file("NODES/page.003~", "keep backup");
+  box.write_config(configuration("NODES\\"));
+  EXPECT_EQ(box.run("1\rHello\r").out, std::string(kHead) + node_entry("1") +
+                                           std::string(kInstructions) + message_entry("Hello") +
+                                           sent_report(" 1 "));
+  EXPECT_EQ(box.run("3\rHello\r").out, sent_transcript());
+  EXPECT_EQ(box.list("NODES"), (Names{"PAGE.001", "PAGE.003", "page.0010", "page.003~"}));
+  EXPECT_EQ(box.read_file("NODES/page.0010"), "keep 10");
+  EXPECT_EQ(box.read_file("NODES/page.003~"), "keep backup");
+  EXPECT_EQ(box.read_file("NODES/PAGE.001"), kPageLine);
+}
+
+TEST(LookAlikes, AreNeverTakenForTheConfiguration) {
+  Sandbox box;
+  box.make_dir("NODES");
+  box.write_file("oxvrnl.cfg_disabled", configuration("NODES\\"));
+  const RunResult result = box.run("3\rHello\r");
+  const auto report = split_report(result.out, "File not found");
+  ASSERT_TRUE(report) << result.out;
+  EXPECT_EQ(report->location, "0E3C:0044");
+  EXPECT_EQ(box.list("NODES"), Names{});
+}
+
+TEST(RunConditions, ARemovedWorkingDirectoryIsNoDirectoryAtAll) {
+  Sandbox box;
+  box.make_dir("gone");
+  RunOptions options;
+  options.directory = "gone";
+  options.directory_removed = true;
+  const RunResult result = box.run("3\rHello\r", options);
+  EXPECT_TRUE(result.exited && result.exit_status == 0) << describe(result);
+  const auto report = split_report(result.out, "Device unavailable");
+  ASSERT_TRUE(report) << result.out;
+  EXPECT_EQ(report->location, "0E3C:0044");
+}
+
+TEST(RunConditions, AClosedStandardInputIsEmpty) {
+  Sandbox box;
+  box.make_dir("NODES");
+  // Long enough that a configuration read as typed keys would page a node.
+  box.write_config(configuration("NODES\\") + std::string(600, ' ') + "3\rHello\r");
+  RunOptions options;
+  options.input_closed = true;
+  const RunResult result = box.run("", options);
+  const auto report = split_report(result.out, "Input past end of file");
+  ASSERT_TRUE(report) << result.out;
+  EXPECT_EQ(report->before, std::string(kHead) + std::string(kNodePrompt));
+  EXPECT_EQ(box.list("NODES"), Names{});
+}
+
+TEST(RunConditions, ANodeEntryThatNamesAPathReachesNoFile) {
+  Sandbox box;
+  box.make_dir("NODES");
+  box.make_dir("victim");
+  box.write_file("victim/file", "keep");
+  box.write_config(configuration("NODES\\"));
+  const RunResult result = box.run("1\\..\\..\\victim\\file\rHello\r");
+  const auto report = split_report(result.out, "Bad file name");
+  ASSERT_TRUE(report) << result.out;
+  EXPECT_EQ(report->location, "0E3C:01B8");
+  EXPECT_EQ(box.read_file("victim/file"), "keep");
+  EXPECT_EQ(box.list("NODES"), Names{});
+}
+
+TEST(RunConditions, AFifoConfigurationWithNoWriterEndsAtOnce) {
+  Sandbox box;
+  ASSERT_EQ(::mkfifo(box.path("oxvrnl.cfg").c_str(), 0600), 0);
+  const RunResult result = box.run("3\rHello\r");
+  EXPECT_FALSE(result.timed_out);
+  const auto report = split_report(result.out, "Input past end of file");
+  ASSERT_TRUE(report) << describe(result) << result.out;
+  EXPECT_EQ(report->location, "0E3C:005D");
+}
+
+}  // namespace
+}  // namespace vornel_e2e
