@@ -29,7 +29,8 @@ void Channels::open(std::string_view name, int number, int record_length, Channe
   const FullPath full = full_path(name, dos_);
   if (number <= 0 || number > 255) raise_error(err::bad_file_name_or_number);
   if (find(number)) raise_error(err::file_already_open);
-  if (record_length != kDefaultRecordLength && record_length <= 0) {
+  if (record_length != kDefaultRecordLength &&
+      (record_length <= 0 || record_length > kMaxRecordLength)) {
     raise_error(err::illegal_function_call);
   }
   if (full.device) raise_error(err::device_unavailable);

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "files/channels.hpp"
 #include "files/sequential.hpp"
 #include "support/dos_request_print.hpp"
+#include "support/error_of.hpp"
 #include "support/sim_program.hpp"
 
 namespace vornel {
@@ -137,6 +139,34 @@ TEST(ChannelData, ALineOfAFileIsNeverBroken) {
   channels.close_all();
   EXPECT_EQ(requests, (Requests{kOpen, kCut, {DosCall::write, 512}, {DosCall::write, 88}, kClose}));
   EXPECT_EQ(sim.read("OUT.TXT"), line);
+}
+
+TEST(ChannelData, ARecordLengthIsTheBufferUpToWhatOneRequestMoves) {
+  for (const int length : {0, -2, kMaxRecordLength + 1, std::numeric_limits<int>::max()}) {
+    SCOPED_TRACE(length);
+    testing::SimProgram sim;
+    sim.file("IN.TXT", "in");
+    for (const ChannelMode mode : {ChannelMode::input, ChannelMode::output}) {
+      EXPECT_EQ(testing::error_of([&] { sim.program.channels.open("IN.TXT", 1, length, mode); }),
+                err::illegal_function_call);
+    }
+    EXPECT_TRUE(sim.sim.dos.faults().history().empty());
+  }
+
+  // The longest: a bufferful at a time, every byte kept.
+  testing::SimProgram sim;
+  Channels& channels = sim.program.channels;
+  const std::string data = letters(kMaxRecordLength + 2);
+  channels.open("BIG.DAT", 1, kMaxRecordLength, ChannelMode::output);
+  ChannelWriter(channels, 1).print(data, Ending::none);
+  channels.close_all();
+  EXPECT_EQ(sim.read("BIG.DAT"), data);
+  EXPECT_EQ(sim.sim.dos.faults().requests(DosCall::write), 2u);
+
+  channels.open("BIG.DAT", 1, kMaxRecordLength, ChannelMode::input);
+  ChannelReader reader(channels, 1);
+  EXPECT_EQ(read_to_end(reader), data);
+  EXPECT_EQ(sim.sim.dos.faults().bytes_asked(DosCall::read), 3u * kMaxRecordLength);
 }
 
 }  // namespace
