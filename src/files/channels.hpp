@@ -64,7 +64,6 @@ class Channels {
   Channel make_record(int number, ChannelMode mode, platform::Handle handle, int record_length,
                       const std::string& path);
   void check_device(Channel& channel);
-  void enter(Channel channel);
   void close_quietly(platform::Handle handle);
   void close_channel(Channel& channel);
   void release(int number) { table_.erase(number); }
