@@ -1,5 +1,6 @@
 // The bytes that pass through a file channel: where the data of a file read
 // end, a byte put back, and the bytes that print items write.
+// In the byte strings, \032 is 1Ah.
 
 #include <gtest/gtest.h>
 
@@ -49,20 +50,11 @@ TEST(ChannelData, The1AhByteEndsTheDataOfAFile) {
     Requests requests;
   };
   const Case cases[] = {
-      {"in the middle",
-       "abc\x1A"
-       "def\r\n",
-       "abc",
-       {kOpen, kRead}},
-      {"first",
-       "\x1A"
-       "abc",
-       "",
-       {kOpen, kRead}},
-      {"last of a full buffer", letters(511) + "\x1A", letters(511), {kOpen, kRead}},
+      {"in the middle", "abc\032def\r\n", "abc", {kOpen, kRead}},
+      {"first", "\032abc", "", {kOpen, kRead}},
+      {"last of a full buffer", letters(511) + "\032", letters(511), {kOpen, kRead}},
       {"first of the second buffer",
-       letters(512) + "\x1A"
-                      "more",
+       letters(512) + "\032more",
        letters(512),
        {kOpen, kRead, kRead}},
   };

@@ -1,5 +1,6 @@
 // Names that DOS resolves to a character device, in any directory: NUL and
 // CON open as device channels, the ports of this machine are not ready.
+// In the byte strings, \032 is 1Ah.
 
 #include <gtest/gtest.h>
 
@@ -89,16 +90,12 @@ TEST(DeviceChannels, NulGivesTheEndOfDataAtOnce) {
 
 TEST(DeviceChannels, A1AhReadFromADeviceIsAByteOfTheData) {
   DeviceRun run;
-  run.sim.sim.keyboard.type(
-      "a\x1A"
-      "b\r");
+  run.sim.sim.keyboard.type("a\032b\r");
   run.open("CON", ChannelMode::input);
   ChannelReader reader(run.channels, 1);
   std::string got;
   for (int i = 0; i < 4; ++i) got += static_cast<char>(reader.next_byte().value_or('?'));
-  EXPECT_EQ(got,
-            "a\x1A"
-            "b\r");
+  EXPECT_EQ(got, "a\032b\r");
   // A byte at a time.
   EXPECT_EQ(run.sim.sim.dos.faults().bytes_asked(DosCall::read), 4u);
 }
@@ -107,12 +104,9 @@ TEST(DeviceChannels, A1AhPrintedToADeviceIsDroppedAndEachPrintGoesOutAtOnce) {
   DeviceRun run;
   run.open("NUL", ChannelMode::output);
   ChannelWriter writer(run.channels, 1);
-  writer.print(
-      "A\x1A"
-      "B",
-      Ending::none);
+  writer.print("A\032B", Ending::none);
   EXPECT_EQ(run.sim.sim.dos.faults().bytes_asked(DosCall::write), 2u);
-  writer.print("\x1A", Ending::line_end);
+  writer.print("\032", Ending::line_end);
   EXPECT_EQ(run.sim.sim.dos.faults().bytes_asked(DosCall::write), 4u);
   EXPECT_EQ(run.sim.sim.dos.faults().requests(DosCall::write), 4u);
   EXPECT_EQ(run.sim.sim.dos.faults().requests(DosCall::cut), 0u);
@@ -123,10 +117,7 @@ TEST(DeviceChannels, ThePrintToConIsOnTheScreenWithout1Ah) {
   run.open("CON", ChannelMode::output);
   ChannelWriter writer(run.channels, 1);
   writer.print("Sysop says: ", Ending::none);
-  writer.print(
-      "Hel\x1A"
-      "lo",
-      Ending::line_end);
+  writer.print("Hel\032lo", Ending::line_end);
   writer.print("next", Ending::none);
   EXPECT_EQ(run.sim.sim.video.row_text(0), "Sysop says: Hello");
   EXPECT_EQ(run.sim.sim.video.row_text(1), "next");
@@ -135,15 +126,9 @@ TEST(DeviceChannels, ThePrintToConIsOnTheScreenWithout1Ah) {
 TEST(DeviceChannels, ANameThatOnlyBeginsWithADeviceNameIsAFileAndKeeps1Ah) {
   DeviceRun run;
   run.open("NULL.TXT", ChannelMode::output);
-  ChannelWriter(run.channels, 1)
-      .print(
-          "A\x1A"
-          "B",
-          Ending::line_end);
+  ChannelWriter(run.channels, 1).print("A\032B", Ending::line_end);
   run.channels.close_all();
-  EXPECT_EQ(run.sim.read("NULL.TXT"),
-            "A\x1A"
-            "B\r\n");
+  EXPECT_EQ(run.sim.read("NULL.TXT"), "A\032B\r\n");
 }
 
 TEST(DeviceChannels, APortIsNotReadyAndADeviceInAMissingDirectoryIsNoPath) {
