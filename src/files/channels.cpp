@@ -29,7 +29,8 @@ void Channels::open(std::string_view name, int number, int record_length, Channe
   const FullPath full = full_path(name, dos_);
   if (number <= 0 || number > 255) raise_error(err::bad_file_name_or_number);
   if (find(number)) raise_error(err::file_already_open);
-  if (record_length != kDefaultRecordLength && record_length <= 0) {
+  if (record_length != kDefaultRecordLength &&
+      (record_length <= 0 || record_length > kMaxRecordLength)) {
     raise_error(err::illegal_function_call);
   }
   if (full.device) raise_error(err::device_unavailable);
@@ -42,13 +43,16 @@ void Channels::open(std::string_view name, int number, int record_length, Channe
   bool missing = false;
   platform::Handle handle = open_existing(full.path, mode, missing);
   if (missing) handle = create_and_reopen(full.path);
+  // No half-open channel remains: whatever fails after DOS gave the handle
+  // gives the handle back. Memory running out there is error 7.
   try {
     Channel channel = make_record(number, mode, handle, record_length, full.path);
     check_device(channel);
-    enter(std::move(channel));
+    table_.emplace(number, std::move(channel));
+  } catch (const std::bad_alloc&) {
+    close_quietly(handle);
+    raise_error(err::out_of_memory);
   } catch (...) {
-    // No half-open channel remains: whatever fails after DOS gave the handle
-    // gives the handle back.
     close_quietly(handle);
     throw;
   }
@@ -56,20 +60,16 @@ void Channels::open(std::string_view name, int number, int record_length, Channe
 
 Channel Channels::make_record(int number, ChannelMode mode, platform::Handle handle,
                               int record_length, const std::string& path) {
-  try {
-    Channel channel;
-    channel.number = static_cast<std::uint8_t>(number);
-    channel.mode = mode;
-    channel.handle = handle;
-    channel.buffer.resize(record_length > 0 ? static_cast<std::size_t>(record_length)
-                                            : kChannelBufferSize);
-    channel.data_remain = mode == ChannelMode::input;
-    channel.cut_pending = mode == ChannelMode::output;
-    channel.path = path;
-    return channel;
-  } catch (const std::bad_alloc&) {
-    raise_error(err::out_of_memory);
-  }
+  Channel channel;
+  channel.number = static_cast<std::uint8_t>(number);
+  channel.mode = mode;
+  channel.handle = handle;
+  channel.buffer.resize(record_length > 0 ? static_cast<std::size_t>(record_length)
+                                          : kChannelBufferSize);
+  channel.data_remain = mode == ChannelMode::input;
+  channel.cut_pending = mode == ChannelMode::output;
+  channel.path = path;
+  return channel;
 }
 
 // A handle that DOS resolved to a character device makes a device channel:
@@ -84,15 +84,6 @@ void Channels::check_device(Channel& channel) {
   channel.device = true;
   channel.buffer.resize(1);
   channel.cut_pending = false;
-}
-
-void Channels::enter(Channel channel) {
-  try {
-    const int number = channel.number;
-    table_.emplace(number, std::move(channel));
-  } catch (const std::bad_alloc&) {
-    raise_error(err::out_of_memory);
-  }
 }
 
 // Closes a handle on the way out of a failure; a further failure of its own

@@ -15,6 +15,8 @@ namespace vornel {
 enum class ChannelMode : std::uint8_t { input = 1, output = 2 };
 
 inline constexpr int kDefaultRecordLength = -1;
+// The counters of a buffer are 16-bit, as is what one DOS read or write moves.
+inline constexpr int kMaxRecordLength = 0xFFFF;
 inline constexpr std::uint16_t kChannelBufferSize = 512;
 
 // The record of one open file.
@@ -40,6 +42,8 @@ class Channels {
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
 
+  // A record length other than the default is the size of the channel's
+  // buffer, 1 to kMaxRecordLength (error 5 otherwise).
   void open(std::string_view name, int number, int record_length, ChannelMode mode);
   Channel* find(int number);
   // Puts the waiting bytes of an output channel on the disk.
@@ -60,7 +64,6 @@ class Channels {
   Channel make_record(int number, ChannelMode mode, platform::Handle handle, int record_length,
                       const std::string& path);
   void check_device(Channel& channel);
-  void enter(Channel channel);
   void close_quietly(platform::Handle handle);
   void close_channel(Channel& channel);
   void release(int number) { table_.erase(number); }

@@ -15,8 +15,19 @@
 namespace vornel::platform::sim {
 
 // The file services of the sim DOS that a test can make fail. A write of zero
-// bytes is a cut, not a write.
-enum class DosCall : std::uint8_t { open, create, read, write, close, cut };
+// bytes is a cut, not a write. The setting of a handle's device information
+// (44h, subfunction 01h) is made only for a handle that is not a standard
+// one; a disk reset answers nothing, so a refusal of it goes unseen.
+enum class DosCall : std::uint8_t {
+  open,
+  create,
+  read,
+  write,
+  close,
+  cut,
+  set_device_information,
+  disk_reset
+};
 
 // How one call goes wrong, in place of what the disk would have done.
 class Fault {
@@ -93,7 +104,7 @@ class DosFaults {
   std::optional<Fault> take(DosCall call, std::size_t bytes_asked);
 
  private:
-  static constexpr std::size_t kCalls = 6;
+  static constexpr std::size_t kCalls = 8;
   static std::size_t index(DosCall call) { return static_cast<std::size_t>(call); }
 
   std::array<std::size_t, kCalls> requests_{};

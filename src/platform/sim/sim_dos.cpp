@@ -92,9 +92,21 @@ DosResult<std::uint16_t> SimDos::other_information(Handle handle) {
 
 std::uint16_t SimDos::set_device_information(Handle handle, std::uint16_t word) {
   if (is_standard(handle)) return dos_error::none;
-  const std::uint16_t error = files_.set_device_information(handle, word);
-  if (error != dos_error::none) extended_error_ = files_.extended_error();
-  return error;
+  return request(DosCall::set_device_information, 0,
+                 [&] {
+                   return DosResult<std::uint16_t>{0, files_.set_device_information(handle, word)};
+                 })
+      .error;
+}
+
+// A request of its own, so that a test can have a critical condition arise
+// while the buffers are written back.
+void SimDos::disk_reset() {
+  services_.push_back(Service::disk_reset);
+  request(DosCall::disk_reset, 0, [&] {
+    files_.disk_reset();
+    return DosResult<std::uint16_t>{};
+  });
 }
 
 std::uint16_t SimDos::extended_error() {

@@ -25,7 +25,7 @@ class SimDos : public ConsoleDos {
   std::uint16_t close(Handle handle) override;
   std::uint16_t set_device_information(Handle handle, std::uint16_t word) override;
   std::uint16_t extended_error() override;
-  void disk_reset() override { services_.push_back(Service::disk_reset); }
+  void disk_reset() override;
   std::uint8_t current_drive() override { return 2; }
   DosResult<std::string> current_directory(std::uint8_t drive) override;
   std::uint16_t version() override { return version_; }

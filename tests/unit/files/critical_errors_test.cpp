@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "files/channels.hpp"
+#include "files/critical_errors.hpp"
+#include "support/error_of.hpp"
 #include "support/paging_run.hpp"
 
 namespace vornel {
@@ -85,6 +88,36 @@ TEST(CriticalErrors, WriteProtectionResetsTheDiskBeforeTheExtendedErrorIsRead) {
     paging.run();
     EXPECT_EQ(paging.sim.sim.dos.services(), k.services);
   }
+}
+
+TEST(CriticalErrors, AConditionDuringTheDiskResetIsIgnored) {
+  // Not ready would be an error of its own; write protection would reset the
+  // disk once more.
+  for (const std::uint8_t code : {c::not_ready, c::write_protected}) {
+    SCOPED_TRACE("code " + std::to_string(code) + " during the reset");
+    PagingRun paging;
+    paging.faults().fail_next(DosCall::open, Fault::critical({c::write_protected, true}));
+    paging.faults().fail_next(DosCall::disk_reset, Fault::critical({code, true}));
+
+    EXPECT_EQ(paging.run(), "\r\n" + testing::report("Permission denied", "0044"));
+    EXPECT_EQ(paging.sim.sim.dos.services(),
+              (std::vector<Service>{Service::disk_reset, Service::extended_error}));
+  }
+}
+
+TEST(CriticalErrors, TheHandlerAnswersTheNextConditionAfterAnIgnoredOne) {
+  testing::SimProgram sim;
+  install_critical_error_handler(sim.sim.dos);
+  auto& faults = sim.sim.dos.faults();
+  const auto open = [&] {
+    sim.program.channels.open("IN.TXT", 1, kDefaultRecordLength, ChannelMode::input);
+  };
+  faults.fail_next(DosCall::open, Fault::critical({c::write_protected, true}));
+  faults.fail_next(DosCall::disk_reset, Fault::critical({c::not_ready, true}));
+  EXPECT_EQ(testing::error_of(open), err::permission_denied);
+
+  faults.fail_next(DosCall::open, Fault::critical({c::not_ready, true}));
+  EXPECT_EQ(testing::error_of(open), err::disk_not_ready);
 }
 
 }  // namespace
