@@ -12,6 +12,9 @@ class ConsoleDevice {
   virtual void write_char(std::uint8_t ch) = 0;
   virtual std::uint8_t read_char() = 0;
   virtual void discard_type_ahead() = 0;
+  // Before a read of redirected standard input, which may wait: what the
+  // program has shown so far reaches the screen first.
+  virtual void show_before_wait() {}
 };
 
 }  // namespace vornel::platform

@@ -135,11 +135,13 @@ bool HostDos::is_console(Handle handle) const {
 }
 
 DosResult<std::uint16_t> HostDos::read_other(Handle handle, std::span<std::uint8_t> into) {
+  if (handle == 0) console_.show_before_wait();
   for (;;) {
     const ssize_t n = ::read(handle, into.data(), into.size());
     if (n >= 0) return {static_cast<std::uint16_t>(n), dos_error::none};
     if (errno == EINTR) continue;
-    if (errno == EIO && handle > 2) return {0, critical_failure(critical::general_failure, true)};
+    if (handle <= 2) return {0, fail(dos_error::access_denied)};
+    if (errno == EIO) return {0, critical_failure(critical::general_failure, true)};
     return {0, from_errno(errno)};
   }
 }
@@ -170,10 +172,11 @@ DosResult<std::uint16_t> HostDos::write_other(Handle handle, std::span<const std
 }
 
 // A write that the host refuses for another reason. On a standard handle the
-// failure is only returned; on a file or device it is the hardware condition
+// failure is only returned, never a hardware condition: what fails to reach
+// redirected output is passed over. On a file or device it is the condition
 // of a failed write: a general failure for EIO, a write fault otherwise.
 std::uint16_t HostDos::write_failure(Handle handle, int error) {
-  if (handle <= 2) return from_errno(error);
+  if (handle <= 2) return fail(dos_error::access_denied);
   const std::uint8_t code = error == EIO ? critical::general_failure : critical::write_fault;
   return critical_failure(code, !is_character_device(handle));
 }

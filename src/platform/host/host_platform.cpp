@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <optional>
 
 extern char** environ;
@@ -55,11 +56,13 @@ bool utf8_locale(const std::vector<std::string>& environment) {
 
 }  // namespace
 
-HostPlatform::StandardHandlesOpen::StandardHandlesOpen() {
+HostPlatform::ProcessStart::ProcessStart() {
   for (int fd = 0; fd <= 2; ++fd) {
     // open gives the lowest free number, which is this one.
     if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) ::open("/dev/null", O_RDWR);
   }
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 HostPlatform::HostPlatform() : HostPlatform(process_environment()) {}

@@ -32,14 +32,21 @@ class HostPlatform : private ConsoleDevice {
     return static_cast<std::uint8_t>(keyboard_.read_key(false) & 0xFF);
   }
   void discard_type_ahead() override { keyboard_.discard_type_ahead(); }
+  void show_before_wait() override {
+    if (terminal_.is_open()) video_.present();
+  }
 
-  // Opens the standard handles that are closed at start on /dev/null, before
-  // anything else can take their numbers: no file ever lands on them.
-  struct StandardHandlesOpen {
-    StandardHandlesOpen();
+  // What the process needs before anything else: the standard handles that
+  // are closed at start opened on /dev/null, before anything can take their
+  // numbers, so no file ever lands on them; and SIGPIPE and SIGXFSZ ignored,
+  // so that a write to a reader that has gone, or past the file-size limit,
+  // is a write that fails (passed over on standard output, a full disk on a
+  // file) instead of the end of the process.
+  struct ProcessStart {
+    ProcessStart();
   };
 
-  StandardHandlesOpen standard_handles_open_;
+  ProcessStart process_start_;
   TerminalSession terminal_;
   HostVideo video_;
   HostKeyboard keyboard_;
