@@ -113,11 +113,15 @@ void PtyTerminal::shell_output(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
-void PtyTerminal::start(const std::filesystem::path& work, Handles handles, std::string_view lang) {
-  const std::string term = "TERM=xterm-256color";
+void PtyTerminal::start(const std::filesystem::path& work, Handles handles, std::string_view lang,
+                        std::string_view term_entry) {
+  const std::string term(term_entry);
   const std::string locale = "LANG=" + std::string(lang);
   const std::string path = "PATH=/usr/bin:/bin";
   const std::string error_file = (work.parent_path() / "stderr.txt").string();
+  std::vector<char*> envp = {const_cast<char*>(locale.c_str()), const_cast<char*>(path.c_str())};
+  if (!term.empty()) envp.push_back(const_cast<char*>(term.c_str()));
+  envp.push_back(nullptr);
   child_ = ::fork();
   if (child_ < 0) throw std::runtime_error("no child process");
   if (child_ == 0) {
@@ -133,9 +137,7 @@ void PtyTerminal::start(const std::filesystem::path& work, Handles handles, std:
     ::close(slave_);
     if (::chdir(work.c_str()) != 0) ::_exit(126);
     char* argv[] = {const_cast<char*>(VORNEL_BINARY), nullptr};
-    char* envp[] = {const_cast<char*>(term.c_str()), const_cast<char*>(locale.c_str()),
-                    const_cast<char*>(path.c_str()), nullptr};
-    ::execve(VORNEL_BINARY, argv, envp);
+    ::execve(VORNEL_BINARY, argv, envp.data());
     ::_exit(127);
   }
 }
@@ -160,6 +162,7 @@ bool PtyTerminal::pump(std::chrono::milliseconds wait) {
   }
   bytes_from_program_ += static_cast<std::size_t>(n);
   bells_from_program_ += static_cast<std::size_t>(std::count(buffer, buffer + n, '\a'));
+  escapes_from_program_ += static_cast<std::size_t>(std::count(buffer, buffer + n, '\x1b'));
   vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
   return true;
 }

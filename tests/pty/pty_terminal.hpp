@@ -79,10 +79,12 @@ class PtyTerminal {
 
   // Text that the terminal showed before the program, as a shell's output.
   void shell_output(std::string_view bytes);
-  // Starts the program in the working directory with the given locale; the
-  // pseudo-terminal is its controlling terminal.
+  // Starts the program in the working directory with the given locale and
+  // TERM entry (empty: TERM not set); the pseudo-terminal is its controlling
+  // terminal.
   void start(const std::filesystem::path& work, Handles handles = {},
-             std::string_view lang = "C.UTF-8");
+             std::string_view lang = "C.UTF-8",
+             std::string_view term_entry = "TERM=xterm-256color");
   void type(std::string_view keys);
   void send_signal(int signal_number);
 
@@ -113,6 +115,8 @@ class PtyTerminal {
   std::size_t bytes_from_program() const { return bytes_from_program_; }
   // The bell bytes (07h) among them.
   std::size_t bells_from_program() const { return bells_from_program_; }
+  // The escape bytes (1Bh) among them.
+  std::size_t escapes_from_program() const { return escapes_from_program_; }
   // The mode of the terminal as the program's side sees it.
   termios mode() const;
 
@@ -138,6 +142,7 @@ class PtyTerminal {
   std::vector<std::string> scrollback_;
   std::size_t bytes_from_program_ = 0;
   std::size_t bells_from_program_ = 0;
+  std::size_t escapes_from_program_ = 0;
 };
 
 // A cell's text as UTF-8.

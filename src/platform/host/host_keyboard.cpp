@@ -27,6 +27,9 @@
 //   Esc alone         Esc 011Bh
 //   Esc [             a CSI sequence, below; alone, Alt-[ 1A00h
 //   Esc O             an SS3 sequence, below; alone, Alt-O 1800h
+//   Esc ], P, _, ^, X a control string, below (OSC, DCS, APC, PM, SOS); alone,
+//                     Alt-] 1B00h, Alt-P 1900h, Alt-_ 8200h, Alt-^ 7D00h,
+//                     Alt-X 2D00h
 //   Esc c             for a printable c, Alt with the key that types c: its
 //                     scan code and 00h (Esc a and Esc A 1E00h); Alt-1 to
 //                     Alt-= of the top row (shifted or not) 7800h to 8300h
@@ -45,12 +48,13 @@
 //                     CSI 1 ; m A, the second is m
 //   CSI m H, CSI m F  Home, End, m as for the arrows
 //   CSI m P, Q, R, S  F1 to F4, m as for the arrows
-//   SS3 m A to D, H, F, P to S   the same, m the first parameter
+//   SS3 m A to D, H, F, P to S   the same, m the first parameter; without
+//                     digits, SS3 takes exactly one byte (20h to 7Eh)
 //   CSI Z, SS3 Z      Shift-Tab 0F00h, whatever the parameters
 //   CSI n ; m ~       n: 1 or 7 Home, 2 Ins, 3 Del, 4 or 8 End, 5 PgUp,
 //                     6 PgDn, 11 to 15 F1 to F5, 17 to 21 F6 to F10,
 //                     23 and 24 F11 and F12
-//   CSI n $           the key n with Shift (rxvt)
+//   CSI n $           the key n with Shift (rxvt): one number, no ';'
 //   CSI n ^           the key n with Ctrl (rxvt)
 //   CSI n @           the key n with Shift and Ctrl, which is its Ctrl form (rxvt)
 //   CSI a to d        Up, Down, Right, Left (rxvt's Shift-arrows)
@@ -69,15 +73,23 @@
 //   PgUp        4900h  8400h  9900h
 //   PgDn        5100h  7600h  A100h
 //
-// No key comes of
+// No key comes of these, and none of their bytes is read as a key:
 //   - a sequence with a byte from 20h to 2Fh or one of : < = > ? among its
 //     parameters: a private marker, a sub-parameter or an intermediate byte
-//     (mouse reports CSI < ...), but for the $ of rxvt's Shift form;
+//     (terminal reports such as CSI ? 1 ; 2 c or CSI 1 ; 2 $ y), but for the
+//     $ of rxvt's Shift form;
 //   - a final byte or number not in the table (CSI E, SS3 M, CSI 99 ~, the
-//     bracketed paste marks CSI 200 ~ and CSI 201 ~);
-//   - a sequence broken off: nothing more within kSequenceWaitMs, and what
-//     came is dropped; a control byte, DEL or a byte from 80h ends it and is
-//     read again as a key; after CSI [ any byte but A to E is dropped too.
+//     bracketed paste marks CSI 200 ~ and CSI 201 ~, the focus reports CSI I
+//     and CSI O);
+//   - mouse reports: CSI M and exactly three bytes, whatever they are (X10);
+//     CSI < b ; x ; y M or m (SGR); CSI b ; x ; y M (urxvt);
+//   - a control string: Esc ], P, _, ^ or X and every byte after it up to
+//     BEL or ST (Esc \); an Esc followed by any other byte ends the string
+//     too, and the two are read as the start of a key;
+//   - a sequence or control string broken off: nothing more within
+//     kSequenceWaitMs, and what came is dropped; in a sequence, a control
+//     byte, DEL or a byte from 80h ends it and is read again as a key; after
+//     CSI [ any byte but A to E is dropped too.
 //
 // UTF-8 characters
 //   C2h to DFh and one byte, E0h to EFh and two bytes: a character of the
@@ -291,7 +303,7 @@ std::optional<Sequence> read_sequence(TerminalBytes& bytes, int b) {
       value = std::min(value * 10 + (b - '0'), 9999);
     } else if (b == ';') {
       s.parameters.push_back(0);
-    } else if (b == '$' && !s.private_form) {
+    } else if (b == '$' && !s.private_form && s.parameters.size() == 1) {
       // rxvt ends its shifted keys with $, elsewhere an intermediate byte.
       s.final_byte = '$';
       return s;
@@ -317,6 +329,12 @@ std::optional<KeyWord> csi_key(TerminalBytes& bytes) {
     if (letter < 'A' || letter > 'E') return std::nullopt;
     return function_key(letter - 'A' + 1, {});
   }
+  if (first == 'M') {
+    // An X10 mouse report: the button, the column and the row, a byte each.
+    for (int i = 0; i < 3 && bytes.next(kSequenceWaitMs) >= 0; ++i) {
+    }
+    return std::nullopt;
+  }
   const std::optional<Sequence> s = read_sequence(bytes, first);
   if (!s || s->private_form) return std::nullopt;
   switch (s->final_byte) {
@@ -340,15 +358,44 @@ std::optional<KeyWord> csi_key(TerminalBytes& bytes) {
 std::optional<KeyWord> ss3_key(TerminalBytes& bytes) {
   const int first = bytes.next(kSequenceWaitMs);
   if (first < 0) return alt_key('O');
+  // SS3 takes one byte; only xterm's older modified keys put a number first.
+  const bool numbered = (first >= '0' && first <= '9') || first == ';';
+  if (!numbered && first >= 0x20 && first <= 0x3F) return std::nullopt;
   const std::optional<Sequence> s = read_sequence(bytes, first);
   if (!s || s->private_form) return std::nullopt;
   if (auto key = rxvt_arrow(s->final_byte, {.ctrl = true})) return key;
   return lettered_key(s->final_byte, modifiers_of(parameter(*s, 0, 1)));
 }
 
+// The bytes after Esc that open a control string: OSC, DCS, APC, PM, SOS.
+bool opens_control_string(int b) {
+  return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X';
+}
+
+// Passes over the rest of a control string, up to BEL or ST (Esc \). An Esc
+// followed by another byte cuts the string short: that byte is given, to be
+// read as the one after an Esc; otherwise -1.
+int skip_control_string(TerminalBytes& bytes) {
+  for (;;) {
+    const int b = bytes.next(kSequenceWaitMs);
+    if (b < 0 || b == 0x07) return -1;
+    if (b == 0x1B) {
+      const int after = bytes.next(kSequenceWaitMs);
+      return after == '\\' ? -1 : after;
+    }
+  }
+}
+
 std::optional<KeyWord> escape_key(TerminalBytes& bytes) {
-  const int next = bytes.next(kSequenceWaitMs);
+  int next = bytes.next(kSequenceWaitMs);
   if (next < 0) return kEsc;
+  while (opens_control_string(next)) {
+    const int first = bytes.next(kSequenceWaitMs);
+    if (first < 0) return alt_key(static_cast<std::uint8_t>(next));
+    bytes.put_back(static_cast<std::uint8_t>(first));
+    next = skip_control_string(bytes);
+    if (next < 0) return std::nullopt;
+  }
   if (next == '[') return csi_key(bytes);
   if (next == 'O') return ss3_key(bytes);
   if (auto key = alt_key(static_cast<std::uint8_t>(next))) return key;

@@ -45,7 +45,10 @@ inline constexpr int kSequenceWaitMs = 50;
 // the scan code. Esc followed by a character is that key with Alt. A UTF-8
 // character is its code-page 437 byte from 80h to FFh (character code with
 // scan code 00h, as typed on the keypad with Alt); other characters make no
-// key, so no glyph of the lower code page can stand for a control key.
+// key, so no glyph of the lower code page can stand for a control key. A
+// sequence that makes no key (a report of the terminal, a mouse report, a
+// control string such as OSC or DCS) is passed over whole: none of its
+// bytes is read as a key.
 std::optional<KeyWord> decode_key(TerminalBytes& bytes, int timeout_ms);
 
 // The keyboard BIOS over the controlling terminal. Keys typed before a call

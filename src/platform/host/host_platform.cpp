@@ -54,6 +54,12 @@ bool utf8_locale(const std::vector<std::string>& environment) {
   return false;
 }
 
+// The terminal cannot place its cursor: TERM says dumb, or is not set.
+bool plain_terminal(const std::vector<std::string>& environment) {
+  const std::string_view term = value_of(environment, "TERM");
+  return term.empty() || term == "dumb";
+}
+
 }  // namespace
 
 HostPlatform::ProcessStart::ProcessStart() {
@@ -68,7 +74,7 @@ HostPlatform::ProcessStart::ProcessStart() {
 HostPlatform::HostPlatform() : HostPlatform(process_environment()) {}
 
 HostPlatform::HostPlatform(std::vector<std::string> environment)
-    : video_(terminal_, utf8_locale(environment)),
+    : video_(terminal_, {.utf8 = utf8_locale(environment), .plain = plain_terminal(environment)}),
       keyboard_(terminal_, video_),
       dos_(HostDisk("/", working_directory()), *this, std::move(environment)) {}
 

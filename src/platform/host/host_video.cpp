@@ -27,8 +27,12 @@ Cell look_of(Cell cell) {
 }  // namespace
 
 // The size is the usual one until the first use takes the terminal's.
-HostVideo::HostVideo(TerminalSession& terminal, bool utf8)
-    : TextModeAdapter(80, 25), terminal_(terminal), canvas_(terminal), utf8_(utf8) {
+HostVideo::HostVideo(TerminalSession& terminal, TerminalKind kind)
+    : TextModeAdapter(80, 25),
+      terminal_(terminal),
+      canvas_(terminal),
+      plain_(terminal),
+      kind_(kind) {
   terminal_.on_give_back([this] {
     if (used()) present();
   });
@@ -61,11 +65,17 @@ bool HostVideo::attach() {
   attach_tried_ = true;
   if (!terminal_.open()) return false;
   const auto [rows, columns] = terminal_.size();
+  const int screen_columns = screen().mode.columns;
+  if (kind_.plain) {
+    const int bottom = screen().rows - 1;
+    plain_.reset(bottom, std::min(screen_columns, columns), columns, kind_.utf8);
+    set_cursor({static_cast<std::uint8_t>(bottom), 0});
+    return true;
+  }
   const std::optional<TerminalPosition> at = terminal_.cursor_position(kReportWaitMs);
   const int row = at ? std::clamp(at->row, 1, rows) - 1 : rows - 1;
   const int column = at ? std::clamp(at->column, 1, columns) - 1 : -1;
-  const int screen_columns = screen().mode.columns;
-  canvas_.reset(rows, columns, std::min(screen_columns, columns), row, column, utf8_);
+  canvas_.reset(rows, columns, std::min(screen_columns, columns), row, column, kind_.utf8);
   offset_ = std::min(rows - screen().rows, row);
   set_cursor({static_cast<std::uint8_t>(row - offset_),
               static_cast<std::uint8_t>(std::clamp(column, 0, screen_columns - 1))});
@@ -81,23 +91,43 @@ bool HostVideo::slides_window(int top) {
 }
 
 void HostVideo::on_about_to_scroll(int top, int) {
-  if (slides_window(top)) draw();
+  if (!slides_window(top)) return;
+  if (kind_.plain) {
+    plain_.before_scroll(screen());
+  } else {
+    draw();
+  }
 }
 
 void HostVideo::on_scrolled(int top, int) {
   if (!slides_window(top)) return;
+  if (kind_.plain) {
+    plain_.scrolled();
+    plain_.flush();
+    return;
+  }
   ++offset_;
   keep_window();
   canvas_.flush();
 }
 
 void HostVideo::on_bell() {
-  if (attach()) canvas_.bell();
+  if (!attach()) return;
+  if (kind_.plain) {
+    plain_.bell();
+  } else {
+    canvas_.bell();
+  }
 }
 
 void HostVideo::present() {
   use();
   if (!attach()) return;
+  if (kind_.plain) {
+    plain_.show(screen());
+    plain_.flush();
+    return;
+  }
   keep_window();
   draw();
   const CursorPosition cursor = screen().cursor;

@@ -1,10 +1,17 @@
 #pragma once
 
+#include "platform/host/plain_terminal.hpp"
 #include "platform/host/terminal_canvas.hpp"
 #include "platform/host/terminal_session.hpp"
 #include "platform/text_mode_adapter.hpp"
 
 namespace vornel::platform::host {
+
+// What the terminal can show, as the environment tells it.
+struct TerminalKind {
+  bool utf8 = true;    // glyphs in UTF-8; ASCII stand-ins otherwise
+  bool plain = false;  // no escape sequences: written as a teletype
+};
 
 // The emulated colour adapter in a text mode of 80 columns (40 on a terminal
 // narrower than 80) and 25 rows (43 or 50 on a terminal of at least that
@@ -23,10 +30,14 @@ namespace vornel::platform::host {
 // output stays. Output is sent when the program waits for a key, when it
 // scrolls, and at the end; only what changed is sent. The terminal's size is
 // taken once, at start.
+//
+// A plain terminal, one that cannot place its cursor, gets no escape
+// sequence at all: the rows are written to it as to a teletype (see
+// PlainTerminal), and the screen's cursor starts at the beginning of its
+// bottom row, as where a terminal does not report its cursor.
 class HostVideo : public TextModeAdapter {
  public:
-  // Glyphs go out in UTF-8 when `utf8` is set, as ASCII stand-ins otherwise.
-  explicit HostVideo(TerminalSession& terminal, bool utf8 = true);
+  explicit HostVideo(TerminalSession& terminal, TerminalKind kind = {});
   ~HostVideo() override;
   HostVideo(const HostVideo&) = delete;
   HostVideo& operator=(const HostVideo&) = delete;
@@ -50,7 +61,8 @@ class HostVideo : public TextModeAdapter {
 
   TerminalSession& terminal_;
   TerminalCanvas canvas_;
-  bool utf8_;
+  PlainTerminal plain_;
+  TerminalKind kind_;
   bool attach_tried_ = false;
   int offset_ = 0;  // the terminal row of screen row 0
 };

@@ -89,6 +89,10 @@ INSTANTIATE_TEST_SUITE_P(AltKeys, TerminalKeys,
                                            KeyCase{"\x1b-", {0x8200}}, KeyCase{"\x1b=", {0x8300}},
                                            KeyCase{"\x1b[", {0x1A00}},  // Alt-[, nothing behind it
                                            KeyCase{"\x1b\x7f", {0x0E00}},
+                                           // the openers of control strings, nothing behind them
+                                           KeyCase{"\x1b]", {0x1B00}}, KeyCase{"\x1bP", {0x1900}},
+                                           KeyCase{"\x1b_", {0x8200}}, KeyCase{"\x1b^", {0x7D00}},
+                                           KeyCase{"\x1bX", {0x2D00}},
                                            KeyCase{"\x1b\x1b", {0x011B, 0x011B}},
                                            KeyCase{"\x1b\x01", {0x011B, 0x1E01}}));
 
@@ -106,6 +110,77 @@ INSTANTIATE_TEST_SUITE_P(NoKey, TerminalKeys,
                                            KeyCase{"\xc3"
                                                    "a",
                                                    {0x1E61}}));
+
+// What the terminal sends that is no key goes whole: the key typed after it
+// is the only one.
+INSTANTIATE_TEST_SUITE_P(
+    PassedOverWhole, TerminalKeys,
+    ::testing::Values(KeyCase{"\x1b[?1;2ca", {0x1E61}},   // device attributes
+                      KeyCase{"\x1b[12;2$ya", {0x1E61}},  // a mode report
+                      KeyCase{"\x1b[Ia", {0x1E61}}, KeyCase{"\x1b[Oa", {0x1E61}},  // focus in, out
+                      KeyCase{"\x1b[200~a", {0x1E61}},                             // a paste mark
+                      KeyCase{"\x1b[M !!a", {0x1E61}},  // X10 mouse press at 1,1
+                      KeyCase{"\x1b[M#\xff\x1b"
+                              "a",
+                              {0x1E61}},                    // its bytes, whatever they are
+                      KeyCase{"\x1b[<0;10;5Ma", {0x1E61}},  // SGR mouse press
+                      KeyCase{"\x1b[<0;10;5ma", {0x1E61}},  // ... and release
+                      KeyCase{"\x1b[32;10;5Ma", {0x1E61}},  // urxvt mouse
+                      KeyCase{"\x1bO a", {0x1E61}},         // SS3 and its one byte
+                      KeyCase{"\x1bOMa", {0x1E61}},
+                      KeyCase{"\x1b]11;rgb:0000/0000/0000\aa", {0x1E61}},      // OSC to BEL
+                      KeyCase{"\x1b]11;rgb:0000/0000/0000\x1b\\a", {0x1E61}},  // OSC to ST
+                      KeyCase{"\x1b]0;\x7f\r\t\x03\aa", {0x1E61}},     // OSC holding control bytes
+                      KeyCase{"\x1bP1$r0m\x1b\\a", {0x1E61}},          // DCS
+                      KeyCase{"\x1b_Gi=1;OK\x1b\\a", {0x1E61}},        // APC
+                      KeyCase{"\x1b^note\x1b\\a", {0x1E61}},           // PM
+                      KeyCase{"\x1bXtext\aa", {0x1E61}},               // SOS
+                      KeyCase{"\x1b]0;cut\x1b[Da", {0x4B00, 0x1E61}},  // cut short by a key
+                      KeyCase{"\x1b]0;cut\x1b]0;off\aa", {0x1E61}},    // ... or by another string
+                      KeyCase{"\x1b]0;never ended", {}}));
+
+// Bytes that come in bursts, with a pause longer than kSequenceWaitMs after
+// each.
+std::vector<KeyWord> keys_of_bursts(const std::vector<std::string>& bursts) {
+  std::string bytes;
+  std::vector<std::size_t> pauses;
+  for (const std::string& burst : bursts) pauses.push_back(bytes.append(burst).size());
+  std::size_t at = 0;
+  std::size_t next_pause = 0;
+  TerminalBytes source([&](int) {
+    if (next_pause < pauses.size() && at == pauses[next_pause]) {
+      ++next_pause;
+      return -1;
+    }
+    return at < bytes.size() ? static_cast<unsigned char>(bytes[at++]) : -1;
+  });
+  std::vector<KeyWord> keys;
+  while (next_pause < pauses.size()) {
+    if (auto key = decode_key(source, 0)) keys.push_back(*key);
+  }
+  return keys;
+}
+
+struct BurstCase {
+  std::vector<std::string> bursts;
+  std::vector<KeyWord> keys;
+};
+
+class TerminalBursts : public ::testing::TestWithParam<BurstCase> {};
+
+TEST_P(TerminalBursts, ASequenceBrokenOffEndsAtThePause) {
+  EXPECT_EQ(keys_of_bursts(GetParam().bursts), GetParam().keys)
+      << "bursts " << ::testing::PrintToString(GetParam().bursts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pauses, TerminalBursts,
+                         ::testing::Values(BurstCase{{"\x1b]0;no end", "a"}, {0x1E61}},
+                                           BurstCase{{"\x1bPq#0;2", "a"}, {0x1E61}},
+                                           BurstCase{{"\x1b]0;no end\x1b", "a"}, {0x1E61}},
+                                           BurstCase{{"\x1b[M ", "a"}, {0x1E61}},
+                                           BurstCase{{"\x1b[1;5", "a"}, {0x1E61}},
+                                           BurstCase{{"\x1b]", "a"}, {0x1B00, 0x1E61}},
+                                           BurstCase{{"\x1b", "a"}, {0x011B, 0x1E61}}));
 
 INSTANTIATE_TEST_SUITE_P(Utf8, TerminalKeys,
                          ::testing::Values(KeyCase{"\xc3\xa9", {0x0082}},      // e acute

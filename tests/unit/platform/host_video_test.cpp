@@ -12,6 +12,7 @@
 #include "console/screen.hpp"
 #include "platform/host/cp437.hpp"
 #include "platform/sim/sim_platform.hpp"
+#include "support/monitor.hpp"
 
 namespace vornel::platform::host {
 namespace {
@@ -42,42 +43,6 @@ TEST(Cp437, EveryCodeHasAGlyphOfItsOwnAndNoneIsAControlCharacter) {
   EXPECT_EQ(cp437_ascii(0x82), 'e');
   EXPECT_EQ(cp437_ascii(0xC4), '-');
 }
-
-// A monitor over one end of a socket pair; the test is the terminal at the
-// other end, and answers the cursor-position report before it is asked.
-class Monitor {
- public:
-  Monitor(int rows, int columns, std::optional<std::string> report) {
-    ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_);
-    ::fcntl(fds_[1], F_SETFL, O_NONBLOCK);
-    if (report) {
-      const std::string answer = "\x1b[" + *report + "R";
-      (void)!::write(fds_[1], answer.data(), answer.size());
-    }
-    session_.emplace(fds_[0], std::pair{rows, columns});
-    video_.emplace(*session_);
-  }
-  ~Monitor() {
-    video_.reset();
-    session_.reset();
-    ::close(fds_[0]);
-    ::close(fds_[1]);
-  }
-
-  HostVideo& video() { return *video_; }
-  // What the terminal got since the last call.
-  std::string received() {
-    std::string bytes;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds_[1], buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
-    return bytes;
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-  std::optional<TerminalSession> session_;
-  std::optional<HostVideo> video_;
-};
 
 struct Start {
   int rows;
