@@ -67,6 +67,6 @@ HostPlatform::HostPlatform() : HostPlatform(process_environment()) {}
 HostPlatform::HostPlatform(std::vector<std::string> environment)
     : video_(terminal_, utf8_locale(environment)),
       keyboard_(terminal_, video_),
-      dos_(HostDisk("/", working_directory()), *this, std::move(environment)) {}
+      dos_(HostDisk("/", working_directory()), *this, machine_, std::move(environment)) {}
 
 }  // namespace vornel::platform::host
