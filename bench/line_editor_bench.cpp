@@ -56,7 +56,7 @@ struct Rig {
     screen.read_screen_state();
     screen.test_console();
   }
-  vornel::platform::Platform platform() { return {sim.dos, video, sim.keyboard}; }
+  vornel::platform::Platform platform() { return {sim.dos, video, sim.keyboard, sim.machine}; }
 
   // The video work of one line typed from column 1 of the top row.
   std::pair<long, long> work(const std::string& keys, Typing typing) {

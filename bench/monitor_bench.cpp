@@ -32,7 +32,7 @@ struct Console {
   Console()
       : session(null.fd, {24, 80}),
         video(session),
-        platform{sim.dos, video, sim.keyboard},
+        platform{sim.dos, video, sim.keyboard, sim.machine},
         screen(platform) {
     screen.read_screen_state();
     screen.test_console();

@@ -4,23 +4,32 @@
 
 #include "dialogue/dialogue.hpp"
 #include "lifetime/ending.hpp"
+#include "lifetime/low_level_failure.hpp"
+#include "lifetime/reports.hpp"
 #include "lifetime/startup.hpp"
 
 namespace vornel {
 
 int run_program(Program& program) {
-  platform::Dos& dos = program.platform.dos;
-  const EndingContext ending{dos, program.screen, program.channels, program.request};
-  TakenOver taken;
+  const platform::Platform platform = program.platform;
+  const EndingContext ending{platform, program.screen, program.channels, program.request};
+  StartupRecord record;
   EndCause cause = EndCause::normal;
   const auto report = [&](RuntimeError error) {
     cause = end_cause_of(error);
     error.location = program.request;
-    write_report(dos, program.screen, error);
+    write_report(platform.dos, program.screen, error);
   };
   try {
-    start_program(dos, program.screen, taken);
+    if (!start_program({platform, program.screen, program.texts}, record)) {
+      // DOS 1: out through interrupt 20h, which takes no exit status.
+      platform.machine.end(std::nullopt);
+      return 0;
+    }
     run_dialogue({program.screen, program.entry, program.channels, program.texts, program.request});
+  } catch (LowLevelFailure failure) {
+    cause = EndCause::low_level_failure;
+    write_low_level_failure(platform.dos, program.screen, failure);
   } catch (const RuntimeError& error) {
     report(error);
   } catch (const std::bad_alloc&) {
@@ -29,7 +38,7 @@ int run_program(Program& program) {
     // A failure the system has no number for still ends in order.
     report(RuntimeError::numbered(err::internal_error));
   }
-  return end_program(ending, cause, taken);
+  return end_program(ending, cause, record);
 }
 
 }  // namespace vornel

@@ -5,6 +5,7 @@
 #include "console/entry.hpp"
 #include "console/line_editor.hpp"
 #include "console/screen.hpp"
+#include "dialogue/request_points.hpp"
 #include "files/channels.hpp"
 #include "platform/platform.hpp"
 
@@ -23,8 +24,9 @@ struct Program {
   Channels channels;
   TextStorage texts;
   // The dialogue's request point of the operation in progress: the location
-  // that an error report names.
-  Location request{};
+  // that an error report names. Before the dialogue's first request (an error
+  // of start-up), the start of its code.
+  Location request{kDialogueSegment, 0x0000};
 };
 
 // Start-up, the dialogue, and the ending; returns the exit status. Every

@@ -24,6 +24,7 @@ namespace err {
 inline constexpr std::uint8_t illegal_function_call = 5;
 inline constexpr std::uint8_t overflow = 6;
 inline constexpr std::uint8_t out_of_memory = 7;
+inline constexpr std::uint8_t division_by_zero = 11;
 inline constexpr std::uint8_t type_mismatch = 13;
 inline constexpr std::uint8_t out_of_string_space = 14;
 inline constexpr std::uint8_t device_timeout = 24;

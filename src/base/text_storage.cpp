@@ -1,5 +1,7 @@
 #include "base/text_storage.hpp"
 
+#include <algorithm>
+
 #include "base/runtime_error.hpp"
 
 namespace vornel {
@@ -19,6 +21,11 @@ void TextStorage::Charge::release() {
   if (storage_) storage_->in_use_ -= bytes_;
   storage_ = nullptr;
   bytes_ = 0;
+}
+
+void TextStorage::set_up(std::size_t room) {
+  if (room < kLeastRoom) raise_error(err::out_of_memory);
+  capacity_ = std::min(room, kCapacity);
 }
 
 TextStorage::Charge TextStorage::charge(std::size_t length) {

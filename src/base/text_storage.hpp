@@ -12,6 +12,9 @@ class TextStorage {
  public:
   static constexpr std::size_t kCapacity = 61120;
   static constexpr std::size_t kOverhead = 2;
+  // The least room the storage can be set up in: one whole line of the line
+  // editor, 255 characters, with its tie.
+  static constexpr std::size_t kLeastRoom = 255 + kOverhead;
 
   class Charge {
    public:
@@ -35,6 +38,9 @@ class TextStorage {
   TextStorage(const TextStorage&) = delete;
   TextStorage& operator=(const TextStorage&) = delete;
 
+  // Start-up: the storage takes the room it is given, at most kCapacity;
+  // error 7 "Out of memory" when the room is too small to set it up.
+  void set_up(std::size_t room);
   // Charges a text of the given length.
   Charge charge(std::size_t length);
   std::size_t in_use() const { return in_use_; }

@@ -1,5 +1,7 @@
 #include "files/critical_errors.hpp"
 
+#include <memory>
+
 #include "base/runtime_error.hpp"
 
 namespace vornel {
@@ -30,20 +32,19 @@ std::uint8_t critical_error_number(platform::CriticalCondition condition,
   }
 }
 
-void install_critical_error_handler(platform::Dos& dos) {
+platform::InterruptHandler critical_error_handler(platform::Dos& dos) {
   // A critical error that arises while the disk buffers are being reset is
   // answered with "ignore" (the handler returns), so the reset cannot start a
-  // second round of handling.
-  dos.set_critical_error_handler(
-      [&dos, resetting = false](platform::CriticalCondition condition) mutable {
-        if (resetting) return;
-        if (condition.code == c::write_protected) {
-          resetting = true;
-          dos.disk_reset();
-          resetting = false;
-        }
-        raise_error(critical_error_number(condition, platform::known_extended_error(dos)));
-      });
+  // second round of handling. Every copy of the handler shares the flag.
+  return [&dos, resetting = std::make_shared<bool>(false)](const platform::InterruptCall& call) {
+    if (*resetting) return;
+    if (call.condition.code == c::write_protected) {
+      *resetting = true;
+      dos.disk_reset();
+      *resetting = false;
+    }
+    raise_error(critical_error_number(call.condition, platform::known_extended_error(dos)));
+  };
 }
 
 }  // namespace vornel

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/dos.hpp"
+#include "platform/machine.hpp"
 
 namespace vornel {
 
@@ -14,7 +15,8 @@ namespace vornel {
 std::uint8_t critical_error_number(platform::CriticalCondition condition,
                                    std::optional<std::uint16_t> extended_error);
 
-// Installs the handler that abandons the DOS request and raises that error.
-void install_critical_error_handler(platform::Dos& dos);
+// The handler of the critical-error interrupt: it abandons the DOS request
+// and raises that error.
+platform::InterruptHandler critical_error_handler(platform::Dos& dos);
 
 }  // namespace vornel

@@ -1,43 +1,18 @@
 #include "lifetime/ending.hpp"
 
-#include <array>
+#include "lifetime/reports.hpp"
 
 namespace vornel {
 
 namespace {
 
-constexpr std::string_view kModuleName = "VRNL11  ";
+namespace vn = platform::vector_number;
+
 constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
 constexpr int kPauseRounds = 200;
 constexpr int kPauseSteps = 1000;
-
-// Writes through DOS direct console output; after each CR LF the console's
-// record of the cursor moves to the next row.
-class ReportWriter {
- public:
-  ReportWriter(platform::Dos& dos, Screen& screen) : dos_(dos), screen_(screen) {}
-
-  void write(std::string_view text) {
-    for (char c : text) {
-      dos_.direct_console_output(static_cast<std::uint8_t>(c));
-      if (c == '\n' && last_ == '\r') screen_.next_row();
-      last_ = c;
-    }
-  }
-
-  void write_hex4(std::uint16_t value) {
-    constexpr std::string_view kDigits = "0123456789ABCDEF";
-    std::array<char, 4> digits{};
-    for (int i = 3; i >= 0; --i, value >>= 4)
-      digits[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
-    write({digits.data(), digits.size()});
-  }
-
- private:
-  platform::Dos& dos_;
-  Screen& screen_;
-  char last_ = 0;
-};
+constexpr std::uint8_t kTimerLine = 0x01;  // interrupt line 0
+constexpr std::uint8_t kLowLevelStatus = 255;
 
 void close_channels(const EndingContext& context) {
   for (;;) {
@@ -47,7 +22,7 @@ void close_channels(const EndingContext& context) {
     } catch (const RuntimeError& error) {
       RuntimeError reported = error;
       reported.location = context.request;
-      write_report(context.dos, context.screen, reported);
+      write_report(context.platform.dos, context.screen, reported);
     }
   }
 }
@@ -65,6 +40,21 @@ void key_prompt(platform::Dos& dos, Screen& screen) {
   out.write("\r\n");
 }
 
+// With the timer line masked: 1Ch back, 09h from its copy in EFh, then EFh
+// and F0h back.
+void give_back_keyboard_and_timer(platform::Machine& machine, const KeyboardAndTimer& saved) {
+  machine.set_interrupt_mask(machine.interrupt_mask() | kTimerLine);
+  machine.set_vector(vn::timer_tick, saved.timer_tick);
+  machine.set_vector(vn::keyboard, machine.vector(vn::keyboard_copy));
+  machine.set_vector(vn::keyboard_copy, saved.keyboard_copy);
+  machine.set_vector(vn::timer_copy, saved.timer_copy);
+  machine.set_interrupt_mask(machine.interrupt_mask() & ~kTimerLine);
+}
+
+void give_back(platform::Machine& machine, const std::vector<SavedVector>& saved) {
+  for (const SavedVector& v : saved) machine.set_vector(v.number, v.vector);
+}
+
 }  // namespace
 
 EndCause end_cause_of(const RuntimeError& error) {
@@ -78,36 +68,22 @@ EndCause end_cause_of(const RuntimeError& error) {
   }
 }
 
-void write_report(platform::Dos& dos, Screen& screen, const RuntimeError& error) {
-  ReportWriter out(dos, screen);
-  if (error.kind == ErrorKind::brk) {
-    dos.discard_type_ahead();
-    out.write(error_text(error.kind, error.number));
-    return;
-  }
-  out.write("\r\n");
-  out.write(error_text(error.kind, error.number));
-  if (error.kind != ErrorKind::startup) {
-    out.write(" in ");
-    out.write("module ");
-    out.write(kModuleName);
-    out.write(" at address ");
-    out.write_hex4(error.location.segment);
-    out.write(":");
-    out.write_hex4(error.location.offset);
-  }
-  out.write("\r\n");
-}
-
-int end_program(const EndingContext& context, EndCause cause, const TakenOver& taken) {
+int end_program(const EndingContext& context, EndCause cause, const StartupRecord& record) {
+  platform::Machine& machine = context.platform.machine;
   close_channels(context);
-  if ((cause == EndCause::error || cause == EndCause::brk) && context.screen.input_is_console() &&
-      context.screen.output_is_console()) {
-    key_prompt(context.dos, context.screen);
+  if ((cause == EndCause::error || cause == EndCause::brk) && record.console_tested &&
+      context.screen.input_is_console() && context.screen.output_is_console()) {
+    key_prompt(context.platform.dos, context.screen);
   }
   context.screen.give_back_cursor();
-  context.dos.set_break_checking(taken.break_checking);
-  return 0;
+  if (record.keyboard_and_timer) give_back_keyboard_and_timer(machine, *record.keyboard_and_timer);
+  if (record.break_checking) context.platform.dos.set_break_checking(*record.break_checking);
+  give_back(machine, record.traps);
+  give_back(machine, record.floating_point);
+  if (record.divide_fault) machine.set_vector(vn::divide_fault, *record.divide_fault);
+  const std::uint8_t status = cause == EndCause::low_level_failure ? kLowLevelStatus : 0;
+  machine.end(status);
+  return status;
 }
 
 }  // namespace vornel

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,9 +62,9 @@ struct CriticalCondition {
 
 // The services of the DOS function interrupt that the system uses. Paths are
 // full DOS paths ("C:\\DIR\\FILE.EXT"); results carry DOS error codes. When a
-// hardware condition arises during a file service, the installed critical
-// error handler is called with it before the service returns; the handler may
-// throw, which abandons the service.
+// hardware condition arises during a file service, the critical-error
+// interrupt (the machine's vector 24h) comes with it before the service
+// returns; its handler may throw, which abandons the service.
 class Dos {
  public:
   virtual ~Dos() = default;
@@ -105,10 +104,6 @@ class Dos {
   // Break checking (33h).
   virtual bool break_checking() = 0;
   virtual void set_break_checking(bool on) = 0;
-
-  // Vector 24h.
-  using CriticalHandler = std::function<void(CriticalCondition)>;
-  virtual void set_critical_error_handler(CriticalHandler handler) = 0;
 };
 
 // The extended error of the last failed call, where DOS keeps one (version

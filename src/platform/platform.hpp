@@ -2,6 +2,7 @@
 
 #include "platform/dos.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/machine.hpp"
 #include "platform/video.hpp"
 
 namespace vornel::platform {
@@ -11,6 +12,7 @@ struct Platform {
   Dos& dos;
   Video& video;
   Keyboard& keyboard;
+  Machine& machine;
 };
 
 }  // namespace vornel::platform

@@ -34,8 +34,12 @@ constexpr std::uint16_t kCriticalExtendedBase = 0x13;
 
 }  // namespace
 
-HostDos::HostDos(HostDisk disk, ConsoleDevice& console, std::vector<std::string> environment)
-    : disk_(std::move(disk)), console_(console), environment_(std::move(environment)) {}
+HostDos::HostDos(HostDisk disk, ConsoleDevice& console, Machine& machine,
+                 std::vector<std::string> environment)
+    : disk_(std::move(disk)),
+      console_(console),
+      machine_(machine),
+      environment_(std::move(environment)) {}
 
 std::uint16_t HostDos::fail(std::uint16_t code, std::uint16_t extended) {
   extended_error_ = extended ? extended : code;
@@ -43,11 +47,11 @@ std::uint16_t HostDos::fail(std::uint16_t code, std::uint16_t extended) {
 }
 
 // A hardware condition: the extended error DOS gives it (13h plus its code)
-// is recorded first, then the critical-error handler is called, which may
-// abandon the request. A handler that returns leaves the request refused.
+// is recorded first, then the critical-error interrupt comes, whose handler
+// may abandon the request. A handler that returns leaves the request refused.
 std::uint16_t HostDos::critical_failure(std::uint8_t code, bool disk) {
   fail(dos_error::access_denied, static_cast<std::uint16_t>(kCriticalExtendedBase + code));
-  if (critical_) critical_({code, disk});
+  interrupt(machine_, vector_number::critical_error, {{code, disk}});
   return dos_error::access_denied;
 }
 

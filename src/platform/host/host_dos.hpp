@@ -4,15 +4,18 @@
 
 #include "platform/console_dos.hpp"
 #include "platform/host/host_disk.hpp"
+#include "platform/machine.hpp"
 
 namespace vornel::platform::host {
 
 // DOS on the host: file services on the host disk, host file descriptors as
 // handles, and the standard handles that are the terminal served by the
-// console device.
+// console device. A hardware condition interrupts through the machine's
+// vector 24h.
 class HostDos : public ConsoleDos {
  public:
-  HostDos(HostDisk disk, ConsoleDevice& console, std::vector<std::string> environment);
+  HostDos(HostDisk disk, ConsoleDevice& console, Machine& machine,
+          std::vector<std::string> environment);
 
   DosResult<Handle> open(std::string_view path, Access access) override;
   DosResult<Handle> create(std::string_view path, std::uint8_t attributes) override;
@@ -26,9 +29,6 @@ class HostDos : public ConsoleDos {
   std::vector<std::string> environment() override { return environment_; }
   bool break_checking() override { return break_checking_; }
   void set_break_checking(bool on) override { break_checking_ = on; }
-  void set_critical_error_handler(CriticalHandler handler) override {
-    critical_ = std::move(handler);
-  }
 
  private:
   // A standard handle that is the terminal is the console; every other
@@ -47,8 +47,8 @@ class HostDos : public ConsoleDos {
 
   HostDisk disk_;
   ConsoleDevice& console_;
+  Machine& machine_;
   std::vector<std::string> environment_;
-  CriticalHandler critical_;
   std::set<Handle> console_handles_;  // handles of CON
   std::uint16_t extended_error_ = 0;
   bool break_checking_ = false;

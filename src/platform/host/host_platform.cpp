@@ -76,6 +76,6 @@ HostPlatform::HostPlatform() : HostPlatform(process_environment()) {}
 HostPlatform::HostPlatform(std::vector<std::string> environment)
     : video_(terminal_, {.utf8 = utf8_locale(environment), .plain = plain_terminal(environment)}),
       keyboard_(terminal_, video_),
-      dos_(HostDisk("/", working_directory()), *this, std::move(environment)) {}
+      dos_(HostDisk("/", working_directory()), *this, machine_, std::move(environment)) {}
 
 }  // namespace vornel::platform::host

@@ -4,6 +4,7 @@
 
 #include "platform/host/host_dos.hpp"
 #include "platform/host/host_keyboard.hpp"
+#include "platform/host/host_machine.hpp"
 #include "platform/host/host_video.hpp"
 #include "platform/host/terminal_session.hpp"
 #include "platform/platform.hpp"
@@ -19,7 +20,7 @@ class HostPlatform : private ConsoleDevice {
   // The process's environment is read here, once, and nowhere else.
   HostPlatform();
 
-  Platform platform() { return {dos_, video_, keyboard_}; }
+  Platform platform() { return {dos_, video_, keyboard_, machine_}; }
 
   // Gives the terminal back (also done on destruction).
   void restore_terminal() { terminal_.restore(); }
@@ -50,6 +51,7 @@ class HostPlatform : private ConsoleDevice {
   TerminalSession terminal_;
   HostVideo video_;
   HostKeyboard keyboard_;
+  HostMachine machine_;
   HostDos dos_;
 };
 

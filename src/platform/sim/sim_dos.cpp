@@ -5,9 +5,11 @@
 namespace vornel::platform::sim {
 
 SimDos::SimDos(std::string disk_root, std::string working_directory, SimVideo& video,
-               SimKeyboard& keyboard)
+               SimKeyboard& keyboard, Machine& machine)
     : console_(video, keyboard),
-      files_(host::HostDisk(std::move(disk_root), std::move(working_directory)), console_, {}) {}
+      machine_(machine),
+      files_(host::HostDisk(std::move(disk_root), std::move(working_directory)), console_, machine,
+             {}) {}
 
 void SimDos::redirect_input(std::string bytes) {
   input_is_console_ = false;
@@ -32,7 +34,7 @@ std::optional<DosResult<std::uint16_t>> SimDos::meet(const Fault& fault) {
   }
   if (const auto* critical = std::get_if<Fault::Critical>(&kind)) {
     extended_error_ = critical->extended;
-    if (critical_) critical_(critical->condition);
+    interrupt(machine_, vector_number::critical_error, {critical->condition});
     return DosResult<std::uint16_t>{0, dos_error::access_denied};
   }
   std::get<Fault::Action>(kind).run();
@@ -116,11 +118,6 @@ std::uint16_t SimDos::extended_error() {
 
 DosResult<std::string> SimDos::current_directory(std::uint8_t drive) {
   return noted(files_.current_directory(drive));
-}
-
-void SimDos::set_critical_error_handler(CriticalHandler handler) {
-  critical_ = handler;
-  files_.set_critical_error_handler(std::move(handler));
 }
 
 }  // namespace vornel::platform::sim

@@ -5,6 +5,7 @@
 
 #include "platform/console_dos.hpp"
 #include "platform/host/host_dos.hpp"
+#include "platform/machine.hpp"
 #include "platform/sim/dos_faults.hpp"
 #include "platform/sim/sim_keyboard.hpp"
 #include "platform/sim/sim_video.hpp"
@@ -14,11 +15,12 @@ namespace vornel::platform::sim {
 // DOS for tests: the disk is a host directory that the test chooses, the
 // standard handles are a scripted input and a captured output, each either
 // redirected or the console (the sim keyboard and adapter). The file services
-// can be made to fail on request.
+// can be made to fail on request. A critical condition interrupts through the
+// machine's vector 24h.
 class SimDos : public ConsoleDos {
  public:
   SimDos(std::string disk_root, std::string working_directory, SimVideo& video,
-         SimKeyboard& keyboard);
+         SimKeyboard& keyboard, Machine& machine);
 
   DosResult<Handle> open(std::string_view path, Access access) override;
   DosResult<Handle> create(std::string_view path, std::uint8_t attributes) override;
@@ -32,7 +34,6 @@ class SimDos : public ConsoleDos {
   std::vector<std::string> environment() override { return environment_; }
   bool break_checking() override { return break_checking_; }
   void set_break_checking(bool on) override { break_checking_ = on; }
-  void set_critical_error_handler(CriticalHandler handler) override;
 
   // For tests.
   void redirect_input(std::string bytes);
@@ -82,9 +83,9 @@ class SimDos : public ConsoleDos {
   Result noted(Result result);
 
   Console console_;
+  Machine& machine_;
   host::HostDos files_;
   DosFaults faults_;
-  CriticalHandler critical_;
   std::uint16_t extended_error_ = 0;
   std::vector<Service> services_;
   bool input_is_console_ = true;

@@ -5,6 +5,7 @@
 #include "platform/platform.hpp"
 #include "platform/sim/sim_dos.hpp"
 #include "platform/sim/sim_keyboard.hpp"
+#include "platform/sim/sim_machine.hpp"
 #include "platform/sim/sim_video.hpp"
 
 namespace vornel::platform::sim {
@@ -14,10 +15,13 @@ namespace vornel::platform::sim {
 struct SimPlatform {
   SimPlatform(const std::string& disk_root, const std::string& working_directory,
               std::uint8_t columns = 80, std::uint8_t rows = 25)
-      : video(columns, rows), dos(disk_root, working_directory, video, keyboard) {}
+      : video(columns, rows),
+        keyboard(machine),
+        dos(disk_root, working_directory, video, keyboard, machine) {}
 
-  Platform platform() { return {dos, video, keyboard}; }
+  Platform platform() { return {dos, video, keyboard, machine}; }
 
+  SimMachine machine;
   SimVideo video;
   SimKeyboard keyboard;
   SimDos dos;

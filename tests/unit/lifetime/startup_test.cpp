@@ -18,7 +18,8 @@ TEST(Startup, No87TextIsShownWithoutItsLeadingBlanks) {
     const char* entry;
     const char* shown;
   };
-  const Case cases[] = {{"NO87=  no coprocessor", "no coprocessor\r\n"}, {"NO87=   ", ""}};
+  const Case cases[] = {
+      {"NO87=  no coprocessor", "no coprocessor\r\n"}, {"NO87=   ", ""}, {"NO87=", ""}};
   for (const Case& c : cases) {
     testing::SimProgram sim;
     sim.sim.dos.set_environment({"PATH=C:\\", c.entry});

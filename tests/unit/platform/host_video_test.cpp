@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Palette, MonitorColours,
 
 // A console writer over the monitor, as the line editor uses it.
 struct TypingScreen {
-  explicit TypingScreen(HostVideo& video) : screen({sim.dos, video, sim.keyboard}) {
+  explicit TypingScreen(HostVideo& video) : screen({sim.dos, video, sim.keyboard, sim.machine}) {
     screen.read_screen_state();
     screen.test_console();
   }
