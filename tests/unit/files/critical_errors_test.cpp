@@ -107,7 +107,7 @@ TEST(CriticalErrors, AConditionDuringTheDiskResetIsIgnored) {
 
 TEST(CriticalErrors, TheHandlerAnswersTheNextConditionAfterAnIgnoredOne) {
   testing::SimProgram sim;
-  install_critical_error_handler(sim.sim.dos);
+  sim.take_over_critical_errors();
   auto& faults = sim.sim.dos.faults();
   const auto open = [&] {
     sim.program.channels.open("IN.TXT", 1, kDefaultRecordLength, ChannelMode::input);

@@ -33,7 +33,7 @@ const char* mode_name(ChannelMode mode) {
 struct DeviceRun {
   DeviceRun() {
     sim.dir.mkdir("WORK/NODES");
-    install_critical_error_handler(sim.sim.dos);
+    sim.take_over_critical_errors();
   }
 
   // The entries of the current directory and of NODES.

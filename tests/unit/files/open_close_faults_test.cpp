@@ -31,7 +31,7 @@ constexpr DosRequest kSetDevice{DosCall::set_device_information, 0};
 
 // A sim program with the program's critical-error handler.
 struct FaultRun {
-  FaultRun() { install_critical_error_handler(sim.sim.dos); }
+  FaultRun() { sim.take_over_critical_errors(); }
   platform::sim::DosFaults& faults() { return sim.sim.dos.faults(); }
 
   testing::SimProgram sim;

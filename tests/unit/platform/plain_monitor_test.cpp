@@ -84,7 +84,7 @@ struct PlainProgram {
   explicit PlainProgram(int columns = 100)
       : monitor(24, columns, std::nullopt, kPlain),
         sim((dir.mkdir("WORK/NODES"), dir.path().string()), (dir.path() / "WORK").string()),
-        program({sim.dos, monitor.video(), sim.keyboard}) {
+        program({sim.dos, monitor.video(), sim.keyboard, sim.machine}) {
     dir.write("WORK/oxvrnl.cfg", testing::configuration());
     sim.keyboard.on_read([this] { take_output(); });
   }

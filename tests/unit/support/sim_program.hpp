@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/program.hpp"
+#include "files/critical_errors.hpp"
 #include "platform/sim/sim_platform.hpp"
 #include "support/temp_dir.hpp"
 
@@ -23,6 +24,13 @@ struct SimProgram {
   bool exists(const std::string& name) const { return dir.exists("WORK/" + name); }
 
   int run() { return run_program(program); }
+
+  // The program's critical-error handler in vector 24h, as start-up puts
+  // it, for tests that drive the channels without a whole run.
+  void take_over_critical_errors() {
+    sim.machine.set_vector(platform::vector_number::critical_error,
+                           {{}, critical_error_handler(sim.dos)});
+  }
 
   TempDir dir;
   platform::sim::SimPlatform sim;
