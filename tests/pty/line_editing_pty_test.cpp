@@ -273,5 +273,21 @@ TEST_F(LineEditing, UpRingsTheBellAndF1IsSilent) {
   expect_sent("xy");
 }
 
+// Ctrl-C as the terminal sends it (03h in raw mode) ends the run at the
+// message prompt: "*Break*" directly behind the typed text, the key prompt,
+// and no page file.
+TEST_F(LineEditing, CtrlCAtTheMessagePromptBreaksTheRun) {
+  ASSERT_NO_FATAL_FAILURE(open_message_prompt());
+  ASSERT_NO_FATAL_FAILURE(run({{"Hel", "Hel", 3}}));
+  term.type("\x03");
+  ASSERT_TRUE(term.settle([&] { return term.row_of("Hit any key to return to system") >= 0; }))
+      << term.screen();
+  EXPECT_EQ(term.row_text(prompt_row), "> Hel*Break*");
+  EXPECT_EQ(term.row_of("Hit any key to return to system"), prompt_row + 1);
+  term.type("x");
+  EXPECT_EQ(term.wait_for_exit(), 0);
+  EXPECT_FALSE(std::filesystem::exists(install.work() / "NODES/PAGE.003"));
+}
+
 }  // namespace
 }  // namespace vornel_pty
