@@ -134,8 +134,13 @@ std::uint16_t HostDos::close(Handle handle) {
   return dos_error::none;
 }
 
+// Whether a standard handle is the terminal is asked of the host once: it
+// changes only when the handle does, which no DOS call here does.
 bool HostDos::is_console(Handle handle) const {
-  return (handle <= 2 && ::isatty(handle) == 1) || console_handles_.contains(handle);
+  if (handle > 2) return console_handles_.contains(handle);
+  std::optional<bool>& known = standard_is_terminal_[handle];
+  if (!known) known = ::isatty(handle) == 1;
+  return *known;
 }
 
 DosResult<std::uint16_t> HostDos::read_other(Handle handle, std::span<std::uint8_t> into) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <optional>
 #include <set>
 
 #include "platform/console_dos.hpp"
@@ -50,6 +52,7 @@ class HostDos : public ConsoleDos {
   Machine& machine_;
   std::vector<std::string> environment_;
   std::set<Handle> console_handles_;  // handles of CON
+  mutable std::array<std::optional<bool>, 3> standard_is_terminal_;
   std::uint16_t extended_error_ = 0;
   bool break_checking_ = false;
 };
