@@ -5,6 +5,7 @@
 #include "dialogue/dialogue.hpp"
 #include "lifetime/ending.hpp"
 #include "lifetime/startup.hpp"
+#include "platform/end_requested.hpp"
 
 namespace vornel {
 
@@ -21,6 +22,8 @@ int run_program(Program& program) {
   try {
     start_program(dos, program.screen, taken);
     run_dialogue({program.screen, program.entry, program.channels, program.texts, program.request});
+  } catch (const platform::EndRequested&) {
+    // Asked from outside: the ending as after a normal end, with no report.
   } catch (const RuntimeError& error) {
     report(error);
   } catch (const std::bad_alloc&) {
