@@ -1,10 +1,18 @@
 #include "app/program.hpp"
+#include "platform/end_requested.hpp"
 #include "platform/host/host_platform.hpp"
 
 int main() {
   vornel::platform::host::HostPlatform host;
   vornel::Program program(host.platform());
-  const int status = vornel::run_program(program);
+  int status = 0;
+  try {
+    status = vornel::run_program(program);
+  } catch (const vornel::platform::EndRequested&) {
+    // Asked while the ending waited at its key prompt, when every channel
+    // was closed already.
+  }
   host.restore_terminal();
+  host.end_as_asked();
   return status;
 }

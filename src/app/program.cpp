@@ -7,6 +7,7 @@
 #include "lifetime/low_level_failure.hpp"
 #include "lifetime/reports.hpp"
 #include "lifetime/startup.hpp"
+#include "platform/end_requested.hpp"
 
 namespace vornel {
 
@@ -30,6 +31,8 @@ int run_program(Program& program) {
   } catch (LowLevelFailure failure) {
     cause = EndCause::low_level_failure;
     write_low_level_failure(platform.dos, program.screen, failure);
+  } catch (const platform::EndRequested&) {
+    // Asked from outside: the ending as after a normal end, with no report.
   } catch (const RuntimeError& error) {
     report(error);
   } catch (const std::bad_alloc&) {

@@ -30,7 +30,10 @@ struct Program {
 };
 
 // Start-up, the dialogue, and the ending; returns the exit status. Every
-// failure comes to the same ordered end: its report, then the ending.
+// failure comes to the same ordered end: its report, then the ending. An end
+// asked from outside (platform::EndRequested) ends the dialogue in order too,
+// with no report and no key prompt; asked at the ending's key prompt, it
+// leaves run_program.
 int run_program(Program& program);
 
 }  // namespace vornel

@@ -13,8 +13,10 @@ class ConsoleDevice {
   virtual std::uint8_t read_char() = 0;
   virtual void discard_type_ahead() = 0;
   // Before a read of redirected standard input, which may wait: what the
-  // program has shown so far reaches the screen first.
-  virtual void show_before_wait() {}
+  // program has shown so far reaches the screen first, and the wait for
+  // input is made here, where what the world outside asks meanwhile is
+  // served (the run may end here).
+  virtual void wait_for_input() {}
 };
 
 }  // namespace vornel::platform

@@ -70,15 +70,10 @@ void expect_cursor(const PtyTerminal& term, int row, int column) {
   EXPECT_EQ(term.cursor().col, column);
 }
 
-bool same_mode(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
-         a.c_cflag == b.c_cflag;
-}
-
 // The terminal as the shell gets it back: its mode, ordinary colours, the
 // cursor visible in its own shape at the start of the row below `last_row`.
 void expect_given_back(const PtyTerminal& term, const termios& mode_before, int last_row) {
-  EXPECT_TRUE(same_mode(term.mode(), mode_before));
+  EXPECT_TRUE(same_settings(term.mode(), mode_before));
   EXPECT_TRUE(term.pen_is_default());
   EXPECT_TRUE(term.cursor_visible());
   EXPECT_EQ(term.cursor_shape(), VTERM_PROP_CURSORSHAPE_BLOCK);
@@ -308,6 +303,7 @@ struct Ending {
   const char* name;
   bool config;                        // the configuration file is there
   void (*finish)(PtyTerminal& term);  // what makes the program end
+  int status;                         // as wait_for_exit gives it
 };
 
 void PrintTo(const Ending& e, std::ostream* os) {
@@ -324,7 +320,7 @@ TEST_P(Endings, GiveTheTerminalBack) {
   const termios mode_before = term.mode();
   term.start(install.work());
   GetParam().finish(term);
-  term.wait_for_exit();
+  EXPECT_EQ(term.wait_for_exit(), GetParam().status);
   expect_given_back(term, mode_before, last_written_row(term));
   for (int r = 0; r < 3; ++r) EXPECT_EQ(term.row_text(r), kShellRows[r]);
 }
@@ -336,24 +332,28 @@ INSTANTIATE_TEST_SUITE_P(
                [](PtyTerminal& term) {
                  ASSERT_TRUE(term.settle([&] { return term.row_of(kNodePrompt) >= 0; }));
                  term.type("3\r\r");
-               }},
+               },
+               0},
         Ending{"Error", false,
                [](PtyTerminal& term) {
                  ASSERT_TRUE(term.settle([&] { return term.row_of("Hit any key") >= 0; }));
                  term.type("x");
-               }},
+               },
+               0},
         Ending{"Terminated", true,
                [](PtyTerminal& term) {
                  ASSERT_TRUE(term.settle([&] { return term.row_of(kNodePrompt) >= 0; }));
                  term.type("3\rHel");
                  ASSERT_TRUE(term.settle([&] { return term.row_of("> Hel") >= 0; }));
                  term.send_signal(SIGTERM);
-               }},
+               },
+               128 + SIGTERM},
         Ending{"HungUp", true,
                [](PtyTerminal& term) {
                  ASSERT_TRUE(term.settle([&] { return term.row_of(kNodePrompt) >= 0; }));
                  term.send_signal(SIGHUP);
-               }}),
+               },
+               128 + SIGHUP}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Monitor, ARunWithBothHandlesRedirectedLeavesTheTerminalAlone) {
@@ -364,7 +364,7 @@ TEST(Monitor, ARunWithBothHandlesRedirectedLeavesTheTerminalAlone) {
   term.start(install.work(), {install.work() / "input.txt", install.work() / "output.txt"});
   ASSERT_EQ(term.wait_for_exit(), 0);
   EXPECT_EQ(term.bytes_from_program(), 0u);
-  EXPECT_TRUE(same_mode(term.mode(), mode_before));
+  EXPECT_TRUE(same_settings(term.mode(), mode_before));
   EXPECT_NE(install.read("output.txt").find("** MESSAGE SENT TO NODE 3 **"), std::string::npos);
 }
 

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -73,13 +75,16 @@ PtyTerminal::PtyTerminal(int rows, int columns) : rows_(rows), columns_(columns)
   vterm_screen_reset(screen_, 1);
 }
 
+bool same_settings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         ::cfgetispeed(&a) == ::cfgetispeed(&b) && ::cfgetospeed(&a) == ::cfgetospeed(&b);
+}
+
 PtyTerminal::~PtyTerminal() {
-  if (child_ > 0) {
-    ::kill(child_, SIGKILL);
-    ::waitpid(child_, nullptr, 0);
-  }
+  kill_program();
   vterm_free(vt_);
-  ::close(master_);
+  if (master_ >= 0) ::close(master_);
   ::close(slave_);
 }
 
@@ -114,32 +119,66 @@ void PtyTerminal::shell_output(std::string_view bytes) {
 }
 
 void PtyTerminal::start(const std::filesystem::path& work, Handles handles, std::string_view lang,
-                        std::string_view term_entry) {
+                        std::string_view term_entry, Session session) {
   const std::string term(term_entry);
   const std::string locale = "LANG=" + std::string(lang);
   const std::string path = "PATH=/usr/bin:/bin";
-  const std::string error_file = (work.parent_path() / "stderr.txt").string();
   std::vector<char*> envp = {const_cast<char*>(locale.c_str()), const_cast<char*>(path.c_str())};
   if (!term.empty()) envp.push_back(const_cast<char*>(term.c_str()));
   envp.push_back(nullptr);
+  // The job's leader tells the job's process number through a pipe.
+  int told[2] = {-1, -1};
+  if (session == Session::job && ::pipe2(told, O_CLOEXEC) != 0) {
+    throw std::runtime_error("no pipe");
+  }
   child_ = ::fork();
   if (child_ < 0) throw std::runtime_error("no child process");
   if (child_ == 0) {
     ::setsid();
-    ::ioctl(slave_, TIOCSCTTY, 0);
-    const auto open_or_slave = [this](const std::filesystem::path& file, int flags) {
-      return file.empty() ? slave_ : ::open(file.c_str(), flags, 0644);
-    };
-    ::dup2(open_or_slave(handles.input, O_RDONLY), 0);
-    ::dup2(open_or_slave(handles.output, O_WRONLY | O_CREAT | O_TRUNC), 1);
-    ::dup2(::open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    if (session != Session::detached) ::ioctl(slave_, TIOCSCTTY, 0);
+    if (session != Session::job) exec_program(work, handles, envp.data());
+    const pid_t job = ::fork();
+    if (job == 0) {
+      ::setpgid(0, 0);
+      ::signal(SIGTTOU, SIG_IGN);
+      ::tcsetpgrp(slave_, ::getpid());
+      ::signal(SIGTTOU, SIG_DFL);
+      exec_program(work, handles, envp.data());
+    }
     ::close(master_);
-    ::close(slave_);
-    if (::chdir(work.c_str()) != 0) ::_exit(126);
-    char* argv[] = {const_cast<char*>(VORNEL_BINARY), nullptr};
-    ::execve(VORNEL_BINARY, argv, envp.data());
-    ::_exit(127);
+    (void)!::write(told[1], &job, sizeof job);
+    int status = 0;
+    while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+      ::signal(WTERMSIG(status), SIG_DFL);
+      ::raise(WTERMSIG(status));
+    }
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
   }
+  program_ = child_;
+  if (session == Session::job) {
+    ::close(told[1]);
+    if (::read(told[0], &program_, sizeof program_) != sizeof program_) program_ = -1;
+    ::close(told[0]);
+  }
+}
+
+void PtyTerminal::exec_program(const std::filesystem::path& work, const Handles& handles,
+                               char* const* envp) const {
+  const std::string error_file = (work.parent_path() / "stderr.txt").string();
+  const auto open_or_slave = [this](const std::filesystem::path& file, int flags) {
+    return file.empty() ? slave_ : ::open(file.c_str(), flags, 0644);
+  };
+  ::dup2(open_or_slave(handles.input, O_RDONLY), 0);
+  ::dup2(open_or_slave(handles.output, O_WRONLY | O_CREAT | O_TRUNC), 1);
+  ::dup2(::open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+  ::close(master_);
+  ::close(slave_);
+  if (::chdir(work.c_str()) != 0) ::_exit(126);
+  char* argv[] = {const_cast<char*>(VORNEL_BINARY), nullptr};
+  ::execve(VORNEL_BINARY, argv, envp);
+  ::_exit(127);
 }
 
 void PtyTerminal::type(std::string_view keys) {
@@ -147,7 +186,31 @@ void PtyTerminal::type(std::string_view keys) {
 }
 
 void PtyTerminal::send_signal(int signal_number) {
-  if (child_ > 0) ::kill(child_, signal_number);
+  if (program_ > 0) ::kill(program_, signal_number);
+}
+
+// The state in /proc/<pid>/stat, the first field after the command's name
+// in parentheses: T when stopped.
+bool PtyTerminal::program_stopped() const {
+  std::ifstream in("/proc/" + std::to_string(program_) + "/stat");
+  const std::string stat{std::istreambuf_iterator<char>(in), {}};
+  const std::size_t name_end = stat.rfind(')');
+  return name_end != std::string::npos && stat.compare(name_end, 3, ") T") == 0;
+}
+
+void PtyTerminal::resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vt_, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtyTerminal::hang_up() {
+  ::close(master_);
+  master_ = -1;
 }
 
 bool PtyTerminal::pump(std::chrono::milliseconds wait) {
@@ -175,6 +238,17 @@ bool PtyTerminal::settle(const std::function<bool()>& done, std::chrono::millise
   return false;
 }
 
+// A job is killed before its leader, which would leave it behind.
+void PtyTerminal::kill_program() {
+  if (program_ > 0 && program_ != child_) ::kill(program_, SIGKILL);
+  program_ = -1;
+  if (child_ > 0) {
+    ::kill(child_, SIGKILL);
+    ::waitpid(child_, nullptr, 0);
+    child_ = -1;
+  }
+}
+
 int PtyTerminal::wait_for_exit(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (child_ > 0) {
@@ -182,11 +256,10 @@ int PtyTerminal::wait_for_exit(std::chrono::milliseconds limit) {
     int status = 0;
     if (::waitpid(child_, &status, WNOHANG) == child_) {
       child_ = -1;
+      program_ = -1;
       exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     } else if (std::chrono::steady_clock::now() >= deadline) {
-      ::kill(child_, SIGKILL);
-      ::waitpid(child_, nullptr, 0);
-      child_ = -1;
+      kill_program();
       return -1;
     }
   }

@@ -64,11 +64,29 @@ class Installation {
   std::filesystem::path work_;
 };
 
-// Where the program's standard input and output go.
+// Where the program's standard input and output go (a FIFO opens as the
+// program opens it, waiting for the other end).
 struct Handles {
   std::filesystem::path input;   // empty: the terminal
   std::filesystem::path output;  // empty: the terminal
 };
+
+// The session the program is started in.
+enum class Session {
+  // Its leader, the pseudo-terminal its controlling terminal, as a login
+  // shell is.
+  leader,
+  // A job of a shell: a process group of its own, the terminal's foreground
+  // one, below the session's leader, which waits for it and ends as it
+  // does. A stop signal stops it.
+  job,
+  // A session of its own with no controlling terminal (as under setsid);
+  // the standard handles that are the terminal are all it has of it.
+  detached,
+};
+
+// The settings of two terminal modes are the same, as stty -g tells them.
+bool same_settings(const termios& a, const termios& b);
 
 class PtyTerminal {
  public:
@@ -83,10 +101,19 @@ class PtyTerminal {
   // TERM entry (empty: TERM not set); the pseudo-terminal is its controlling
   // terminal.
   void start(const std::filesystem::path& work, Handles handles = {},
-             std::string_view lang = "C.UTF-8",
-             std::string_view term_entry = "TERM=xterm-256color");
+             std::string_view lang = "C.UTF-8", std::string_view term_entry = "TERM=xterm-256color",
+             Session session = Session::leader);
   void type(std::string_view keys);
+  // Sends a signal to the program.
   void send_signal(int signal_number);
+  // The program is stopped (by a stop signal).
+  bool program_stopped() const;
+  // The window takes a new size: the emulator's screen first, then the
+  // pseudo-terminal's, which signals the change to the foreground.
+  void resize(int rows, int columns);
+  // The terminal goes away: its master side is closed, which hangs up the
+  // program's side.
+  void hang_up();
 
   // Reads the program's output until `done` holds and nothing more came for
   // a short while; false when that took longer than `limit`.
@@ -124,6 +151,9 @@ class PtyTerminal {
   static int on_termprop(VTermProp prop, VTermValue* value, void* self);
   static int on_pushline(int columns, const VTermScreenCell* cells, void* self);
   static void on_output(const char* bytes, std::size_t length, void* self);
+  void kill_program();
+  [[noreturn]] void exec_program(const std::filesystem::path& work, const Handles& handles,
+                                 char* const* envp) const;
   bool pump(std::chrono::milliseconds wait);
   VTermScreenCell cell(int row, int column) const;
   std::string whole_row(int row) const;
@@ -133,6 +163,7 @@ class PtyTerminal {
   int master_ = -1;
   int slave_ = -1;
   pid_t child_ = -1;
+  pid_t program_ = -1;  // the child, or the job below it
   int exit_code_ = -1;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;

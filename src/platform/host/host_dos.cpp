@@ -144,8 +144,8 @@ bool HostDos::is_console(Handle handle) const {
 }
 
 DosResult<std::uint16_t> HostDos::read_other(Handle handle, std::span<std::uint8_t> into) {
-  if (handle == 0) console_.show_before_wait();
   for (;;) {
+    if (handle == 0) console_.wait_for_input();
     const ssize_t n = ::read(handle, into.data(), into.size());
     if (n >= 0) return {static_cast<std::uint16_t>(n), dos_error::none};
     if (errno == EINTR) continue;

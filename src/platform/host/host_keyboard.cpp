@@ -443,9 +443,10 @@ std::optional<KeyWord> decode_key(TerminalBytes& bytes, int timeout_ms) {
   return ascii_key(static_cast<std::uint8_t>(b));
 }
 
-HostKeyboard::HostKeyboard(TerminalSession& terminal, HostVideo& video)
+HostKeyboard::HostKeyboard(TerminalSession& terminal, HostVideo& video, OutsideRequests& requests)
     : terminal_(terminal),
       video_(video),
+      requests_(requests),
       bytes_([&terminal](int timeout_ms) { return terminal.read_byte(timeout_ms); }) {}
 
 // The terminal is opened at the first key asked for.
@@ -468,7 +469,7 @@ KeyWord HostKeyboard::read_key(bool) {
     video_.present();
   }
   while (waiting_.empty()) {
-    if (terminal_.hung_up()) return 0x0000;  // taken as Ctrl-Break
+    requests_.serve();
     if (auto key = decode_key(bytes_, -1)) waiting_.push_back(*key);
   }
   const KeyWord key = waiting_.front();

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/host/host_video.hpp"
+#include "platform/host/outside_requests.hpp"
 #include "platform/host/terminal_session.hpp"
 #include "platform/keyboard.hpp"
 
@@ -51,11 +52,12 @@ inline constexpr int kSequenceWaitMs = 50;
 // bytes is read as a key.
 std::optional<KeyWord> decode_key(TerminalBytes& bytes, int timeout_ms);
 
-// The keyboard BIOS over the controlling terminal. Keys typed before a call
-// are kept.
+// The keyboard BIOS over the console terminal. Keys typed before a call are
+// kept. The wait for a key is where the requests from outside are served:
+// the end of the run leaves it as EndRequested.
 class HostKeyboard : public Keyboard {
  public:
-  HostKeyboard(TerminalSession& terminal, HostVideo& video);
+  HostKeyboard(TerminalSession& terminal, HostVideo& video, OutsideRequests& requests);
 
   std::optional<KeyWord> key_waiting(bool enhanced) override;
   KeyWord read_key(bool enhanced) override;
@@ -70,6 +72,7 @@ class HostKeyboard : public Keyboard {
 
   TerminalSession& terminal_;
   HostVideo& video_;
+  OutsideRequests& requests_;
   TerminalBytes bytes_;
   std::deque<KeyWord> waiting_;
 };

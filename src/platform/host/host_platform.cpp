@@ -75,7 +75,18 @@ HostPlatform::HostPlatform() : HostPlatform(process_environment()) {}
 
 HostPlatform::HostPlatform(std::vector<std::string> environment)
     : video_(terminal_, {.utf8 = utf8_locale(environment), .plain = plain_terminal(environment)}),
-      keyboard_(terminal_, video_),
-      dos_(HostDisk("/", working_directory()), *this, machine_, std::move(environment)) {}
+      requests_(terminal_, video_),
+      keyboard_(terminal_, video_, requests_),
+      dos_(HostDisk("/", working_directory()), *this, machine_, std::move(environment)) {
+  terminal_.catch_signals();
+}
+
+void HostPlatform::wait_for_input() {
+  if (terminal_.is_open()) video_.present();
+  for (;;) {
+    requests_.serve();
+    if (terminal_.wait_for_input(0)) return;
+  }
+}
 
 }  // namespace vornel::platform::host

@@ -6,15 +6,17 @@
 #include "platform/host/host_keyboard.hpp"
 #include "platform/host/host_machine.hpp"
 #include "platform/host/host_video.hpp"
+#include "platform/host/outside_requests.hpp"
 #include "platform/host/terminal_session.hpp"
 #include "platform/platform.hpp"
 
 namespace vornel::platform::host {
 
-// The real platform: the host file system as drive C:, the controlling
-// terminal as monitor and keyboard. The terminal is opened only at the first
-// screen or keyboard operation, so a run with both standard handles
-// redirected never touches it.
+// The real platform: the host file system as drive C:, the console terminal
+// as monitor and keyboard. The terminal is opened only at the first screen
+// or keyboard operation, so a run with both standard handles redirected
+// never touches it. The signals of the process are caught from the start
+// (see TerminalSession::catch_signals).
 class HostPlatform : private ConsoleDevice {
  public:
   // The process's environment is read here, once, and nowhere else.
@@ -24,6 +26,10 @@ class HostPlatform : private ConsoleDevice {
 
   // Gives the terminal back (also done on destruction).
   void restore_terminal() { terminal_.restore(); }
+  // Ends the process as the signal that asked for the end of the run does
+  // (SIGHUP for a hang-up), once the terminal is given back; returns when
+  // the run ended of itself.
+  void end_as_asked() { terminal_.end_as_asked(); }
 
  private:
   explicit HostPlatform(std::vector<std::string> environment);
@@ -33,9 +39,7 @@ class HostPlatform : private ConsoleDevice {
     return static_cast<std::uint8_t>(keyboard_.read_key(false) & 0xFF);
   }
   void discard_type_ahead() override { keyboard_.discard_type_ahead(); }
-  void show_before_wait() override {
-    if (terminal_.is_open()) video_.present();
-  }
+  void wait_for_input() override;
 
   // What the process needs before anything else: the standard handles that
   // are closed at start opened on /dev/null, before anything can take their
@@ -50,6 +54,7 @@ class HostPlatform : private ConsoleDevice {
   ProcessStart process_start_;
   TerminalSession terminal_;
   HostVideo video_;
+  OutsideRequests requests_;
   HostKeyboard keyboard_;
   HostMachine machine_;
   HostDos dos_;

@@ -64,22 +64,72 @@ bool HostVideo::attach() {
   if (attach_tried_) return terminal_.is_open();
   attach_tried_ = true;
   if (!terminal_.open()) return false;
-  const auto [rows, columns] = terminal_.size();
-  const int screen_columns = screen().mode.columns;
   if (kind_.plain) {
     const int bottom = screen().rows - 1;
-    plain_.reset(bottom, std::min(screen_columns, columns), columns, kind_.utf8);
+    restart_plain(bottom);
     set_cursor({static_cast<std::uint8_t>(bottom), 0});
     return true;
   }
+  const auto [row, column] = restart_canvas();
+  offset_ = std::min(canvas_.rows() - screen().rows, row);
+  set_cursor({static_cast<std::uint8_t>(row - offset_),
+              static_cast<std::uint8_t>(std::clamp(column, 0, screen().mode.columns - 1))});
+  return true;
+}
+
+// The canvas starts over on the terminal as it now is: its size, and its
+// cursor as it reports it (row and column from 0), or the start of its
+// bottom row, in a column not known (-1), when it does not.
+std::pair<int, int> HostVideo::restart_canvas() {
+  const auto [rows, columns] = terminal_.size();
   const std::optional<TerminalPosition> at = terminal_.cursor_position(kReportWaitMs);
   const int row = at ? std::clamp(at->row, 1, rows) - 1 : rows - 1;
   const int column = at ? std::clamp(at->column, 1, columns) - 1 : -1;
-  canvas_.reset(rows, columns, std::min(screen_columns, columns), row, column, kind_.utf8);
-  offset_ = std::min(rows - screen().rows, row);
-  set_cursor({static_cast<std::uint8_t>(row - offset_),
-              static_cast<std::uint8_t>(std::clamp(column, 0, screen_columns - 1))});
-  return true;
+  canvas_.reset(rows, columns, std::min<int>(screen().mode.columns, columns), row, column,
+                kind_.utf8);
+  return {row, column};
+}
+
+// The plain terminal's line starts over, standing for screen row `row`.
+void HostVideo::restart_plain(int row) {
+  const int columns = terminal_.size().second;
+  plain_.reset(row, std::min<int>(screen().mode.columns, columns), columns, kind_.utf8);
+}
+
+// The screen is on the terminal: attached, and the terminal not given back.
+bool HostVideo::shown() const {
+  return attach_tried_ && terminal_.is_open();
+}
+
+void HostVideo::redraw_resized() {
+  if (!shown()) return;
+  // A plain terminal's line cannot be reached again: the cursor's row is
+  // written anew on a new line.
+  if (kind_.plain) plain_.end_line();
+  redraw_from(screen().cursor.row);
+}
+
+void HostVideo::redraw_below() {
+  if (shown()) redraw_from(first_row_written());
+}
+
+// Screen row `row` goes on the terminal's cursor row.
+void HostVideo::redraw_from(int row) {
+  if (kind_.plain) {
+    restart_plain(row);
+  } else {
+    offset_ = restart_canvas().first - row;
+  }
+  present();
+}
+
+// The first row that holds anything but the blanks the cell memory starts
+// with, or the cursor's row where that is higher.
+int HostVideo::first_row_written() const {
+  const auto& cells = screen().cells;
+  const auto first = std::find_if(cells.begin(), cells.end(), [](Cell c) { return c != kBlank; });
+  const auto row = (first - cells.begin()) / screen().mode.columns;
+  return std::min<int>(static_cast<int>(row), screen().cursor.row);
 }
 
 // A scroll from the top row slides the window down with the text. The rows

@@ -28,8 +28,14 @@ struct TerminalKind {
 // bottom, the terminal scrolls and history goes into its scrollback. Rows
 // that the program has not written are never painted, so the shell's earlier
 // output stays. Output is sent when the program waits for a key, when it
-// scrolls, and at the end; only what changed is sent. The terminal's size is
-// taken once, at start.
+// scrolls, and at the end; only what changed is sent. The screen's size is
+// fixed at start; where the terminal is narrower, the rows are cut at its
+// right edge, so the terminal never wraps one.
+//
+// When the terminal's picture is lost (its window was resized, or the shell
+// had it while the program was stopped), the canvas starts over as at start,
+// from the cursor position the terminal reports, and the screen is drawn
+// again.
 //
 // A plain terminal, one that cannot place its cursor, gets no escape
 // sequence at all: the rows are written to it as to a teletype (see
@@ -45,6 +51,14 @@ class HostVideo : public TextModeAdapter {
   // Sends what changed and places the terminal's cursor.
   void present();
 
+  // After a resize: the screen drawn again at the terminal's new size, the
+  // cursor's row on the terminal's cursor, where it stood.
+  void redraw_resized();
+  // After the shell had the terminal: the rows that the program wrote so
+  // far drawn again from the terminal's cursor on, below what the shell
+  // wrote meanwhile.
+  void redraw_below();
+
  private:
   void on_first_use() override;
   void on_about_to_scroll(int top, int bottom) override;
@@ -52,6 +66,11 @@ class HostVideo : public TextModeAdapter {
   void on_bell() override;
 
   bool attach();
+  bool shown() const;
+  std::pair<int, int> restart_canvas();
+  void restart_plain(int row);
+  void redraw_from(int row);
+  int first_row_written() const;
   bool slides_window(int top);
   void keep_window();
   void draw();

@@ -128,11 +128,17 @@ void PlainTerminal::bell() {
   out(std::string_view(&kBell, 1));
 }
 
+bool PlainTerminal::holds_text() const {
+  return std::any_of(shown_.begin(), shown_.end(), [](std::uint8_t ch) { return ch != ' '; });
+}
+
+void PlainTerminal::end_line() {
+  if (holds_text()) new_line();
+}
+
 std::string PlainTerminal::farewell() const {
   if (!touched_) return {};
-  if (std::any_of(shown_.begin(), shown_.end(), [](std::uint8_t ch) { return ch != ' '; })) {
-    return "\r\n";
-  }
+  if (holds_text()) return "\r\n";
   return column_ == 0 ? std::string() : std::string(1, kCarriageReturn);
 }
 

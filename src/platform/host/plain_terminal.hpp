@@ -42,6 +42,9 @@ class PlainTerminal {
   // After it, the line's row has moved up with the text.
   void scrolled() { --row_; }
   void bell();
+  // The line is ended where it holds anything, so that what comes next
+  // starts on a line of its own.
+  void end_line();
   // Sends what was written, and leaves the farewell: the line ended when it
   // holds anything.
   void flush();
@@ -56,6 +59,7 @@ class PlainTerminal {
   std::uint8_t shown(int column) const;
   std::string text(const TextScreen& screen, int from, int to) const;
   void out(std::string_view bytes);
+  bool holds_text() const;
   std::string farewell() const;
 
   TerminalSession& terminal_;

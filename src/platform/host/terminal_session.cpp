@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
+#include <span>
 
 #include "platform/host/terminal_sequences.hpp"
 
@@ -16,15 +18,72 @@ namespace vornel::platform::host {
 
 namespace {
 
-// The session that a signal handler must give back. A signal handler can
-// reach nothing else, so this one pointer is the exception to keeping state
-// in objects.
+// The session that a signal handler serves. A signal handler can reach
+// nothing else, so this one pointer is the exception to keeping state in
+// objects.
 TerminalSession* g_active_session = nullptr;
+
+// What the handlers note is read and written as whole values.
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+// Signals that are requests from outside, noted by the handler and served
+// at the program's next wait: the end of the run, caught for the whole run;
+// a stop, the going on after one and a resized window, caught once the
+// terminal is taken (before that a stop has nothing to give back).
+constexpr int kEndRequests[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int kTerminalRequests[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
+// Every other signal whose default ends the process, a failure among them:
+// the terminal is given back at once, and the process ends as the signal
+// does.
+constexpr int kEndsAtOnce[] = {
+    SIGQUIT,   SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGABRT, SIGTRAP,
+    SIGSYS,    SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGALRM,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 
 void restore_on_signal(int signal_number) {
   if (g_active_session) g_active_session->restore_from_signal();
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
+}
+
+// A signal that was ignored at start stays ignored (nohup). The handlers of
+// requests let interrupted calls go on: the waits are woken by the
+// self-pipe.
+void catch_each(std::span<const int> signals, void (*handler)(int), int flags) {
+  for (int sig : signals) {
+    struct sigaction found {};
+    if (::sigaction(sig, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    ::sigaction(sig, &action, nullptr);
+  }
+}
+
+// The terminal that the program shows its screen on: that of standard
+// output, else that of standard input, opened by its name for reading and
+// writing (the handle's own descriptor where the name does not open); else
+// the controlling terminal. A process without a controlling terminal
+// (started by setsid) still finds its console so.
+int open_console() {
+  for (int fd : {1, 0}) {
+    if (::isatty(fd) != 1) continue;
+    char name[PATH_MAX];
+    if (::ttyname_r(fd, name, sizeof name) == 0) {
+      const int opened = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+      if (opened >= 0) return opened;
+    }
+    return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  }
+  return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
 // How long the rest of a late cursor-position report may take after its Esc.
@@ -86,58 +145,148 @@ TerminalSession::TerminalSession(int fd, std::pair<int, int> size)
 
 TerminalSession::~TerminalSession() {
   restore();
+  if (g_active_session == this) g_active_session = nullptr;
+  for (int fd : wake_) {
+    if (fd >= 0) ::close(fd);
+  }
 }
 
 bool TerminalSession::serves_console() const {
   return !owns_fd_ || ::isatty(0) == 1 || ::isatty(1) == 1;
 }
 
+// The handlers of the end and the failures stay for the whole run; the
+// self-pipe is made here, before any file of the program is open.
+void TerminalSession::catch_signals() {
+  g_active_session = this;
+  int fds[2];
+  if (wake_[0] < 0 && ::pipe(fds) == 0) {
+    for (int fd : fds) {
+      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    wake_[0] = fds[0];
+    wake_[1] = fds[1];
+  }
+  catch_each(kEndRequests, on_request, SA_RESTART);
+  catch_each(kEndsAtOnce, restore_on_signal, 0);
+}
+
+void TerminalSession::on_request(int signal_number) {
+  // Only async-signal-safe calls, and errno as it was.
+  const int saved_errno = errno;
+  if (!g_active_session || !g_active_session->note_request(signal_number)) {
+    restore_on_signal(signal_number);
+  }
+  errno = saved_errno;
+}
+
+// False when the process is to end at once: a second request to terminate
+// (SIGTERM or SIGINT) means that the first one was not served in time. A
+// hang-up is often told twice (by the kernel and by the shell) and counts
+// once.
+bool TerminalSession::note_request(int signal_number) {
+  switch (signal_number) {
+    case SIGTSTP:
+      stop_requested_ = true;
+      break;
+    case SIGCONT:
+      continued_ = true;
+      break;
+    case SIGWINCH:
+      resized_ = true;
+      break;
+    default: {
+      int none = 0;
+      if (!end_signal_.compare_exchange_strong(none, signal_number) && signal_number != SIGHUP) {
+        return false;
+      }
+    }
+  }
+  wake();
+  return true;
+}
+
+void TerminalSession::ask_end(int signal_number) {
+  int none = 0;
+  end_signal_.compare_exchange_strong(none, signal_number);
+}
+
+void TerminalSession::wake() {
+  if (wake_[1] < 0) return;
+  const char byte = 0;
+  (void)!::write(wake_[1], &byte, 1);
+}
+
+void TerminalSession::drain_wakes() {
+  char bytes[64];
+  while (wake_[0] >= 0 && ::read(wake_[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
 bool TerminalSession::open() {
   if (fd_ >= 0) return true;
   if (given_back_) return false;
-  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int fd = open_console();
   if (fd < 0) return false;
   if (::tcgetattr(fd, &saved_) != 0) {
     ::close(fd);
     return false;
   }
-  // No echo, no signals, no flow control, Enter stays CR, and output bytes
-  // go out exactly as sent (a line feed does not return the carriage).
-  termios raw = saved_;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
-  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
   fd_ = fd;
-  install_signal_handlers();
-  ::tcsetattr(fd_, TCSANOW, &raw);
+  keeps_signal_keys_ = ::isatty(0) != 1;
+  if (g_active_session == this) catch_each(kTerminalRequests, on_request, SA_RESTART);
+  enter_raw_mode();
   return true;
 }
 
-// Every signal whose default ends the process gives the terminal back first,
-// then ends it as the signal does. One that was ignored at start stays
-// ignored (nohup).
-void TerminalSession::install_signal_handlers() {
-  g_active_session = this;
-  constexpr int kEnding[] = {
-      SIGTERM,   SIGHUP, SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,    SIGFPE,  SIGILL,  SIGABRT,
-      SIGTRAP,   SIGSYS, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
-#ifdef SIGPWR
-      SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-      SIGSTKFLT,
-#endif
-  };
-  for (int sig : kEnding) {
-    struct sigaction found {};
-    if (::sigaction(sig, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = restore_on_signal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(sig, &action, nullptr);
+// No echo, no signals (but where the terminal keeps its signal keys), no
+// flow control, Enter stays CR, and output bytes go out exactly as sent (a
+// line feed does not return the carriage).
+//
+// In the background, setting the mode stops the process (SIGTTOU) until it
+// is in the foreground again; the going on from that stop comes before the
+// program shows anything on the terminal, so it asks for nothing.
+void TerminalSession::enter_raw_mode() {
+  termios raw = saved_;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | (keeps_signal_keys_ ? 0 : ISIG));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(fd_, TCSANOW, &raw);
+  continued_ = false;
+}
+
+void TerminalSession::take_again() {
+  if (fd_ >= 0 && owns_fd_) enter_raw_mode();
+}
+
+void TerminalSession::stop_process() {
+  const bool holds = fd_ >= 0 && owns_fd_;
+  if (holds) {
+    flush();
+    const Farewell& f = farewells_[farewell_in_use_];
+    write_all(std::string_view(f.text, f.size));
+    ::tcsetattr(fd_, TCSADRAIN, &saved_);
   }
+  struct sigaction ours {};
+  ::sigaction(SIGTSTP, nullptr, &ours);
+  ::signal(SIGTSTP, SIG_DFL);
+  ::raise(SIGTSTP);
+  // The process goes on here; the caller draws the screen again.
+  ::sigaction(SIGTSTP, &ours, nullptr);
+  continued_ = false;
+  if (holds) enter_raw_mode();
+}
+
+void TerminalSession::end_as_asked() {
+  const int sig = end_signal_;
+  if (sig == 0) return;
+  struct sigaction found {};
+  if (::sigaction(sig, nullptr, &found) != 0 || found.sa_handler == SIG_IGN) return;
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
 }
 
 void TerminalSession::write_all(std::string_view bytes) {
@@ -157,19 +306,40 @@ void TerminalSession::flush() {
   pending_.clear();
 }
 
+// Only a wait for ever is cut short by a request.
 int TerminalSession::read_from_terminal(int timeout_ms) {
   for (;;) {
-    pollfd p{fd_, POLLIN, 0};
-    const int ready = ::poll(&p, 1, timeout_ms);
-    if (ready < 0 && errno == EINTR) continue;
+    pollfd p[2] = {{fd_, POLLIN, 0}, {timeout_ms < 0 ? wake_[0] : -1, POLLIN, 0}};
+    const int ready = ::poll(p, 2, timeout_ms);
+    if (ready < 0 && errno == EINTR) {
+      if (timeout_ms < 0) return -1;
+      continue;
+    }
     if (ready == 0) return -1;
+    if (ready > 0 && p[1].revents != 0) {
+      drain_wakes();
+      return -1;
+    }
     unsigned char byte = 0;
     const ssize_t n = ready < 0 ? -1 : ::read(fd_, &byte, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n == 1) return byte;
     hung_up_ = true;
+    ask_end(SIGHUP);
     return -1;
   }
+}
+
+bool TerminalSession::wait_for_input(int fd) {
+  pollfd p[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+  const int ready = ::poll(p, 2, -1);
+  // A wait that cannot be made is left to the read.
+  if (ready < 0) return errno != EINTR;
+  if (p[1].revents != 0) {
+    drain_wakes();
+    return false;
+  }
+  return true;
 }
 
 int TerminalSession::read_byte(int timeout_ms) {

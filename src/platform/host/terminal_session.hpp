@@ -2,6 +2,7 @@
 
 #include <termios.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -20,10 +21,18 @@ struct TerminalPosition {
   int column = 1;
 };
 
-// The controlling terminal, opened at its first use: raw mode while the
-// program runs, and the terminal given back as it was at every way out
-// (normal end, error, SIGTERM, SIGHUP, SIGINT, a crash). Once given back it
-// is not taken again.
+// The console terminal, opened at its first use: raw mode while the program
+// runs, and the terminal given back as it was at every way out (normal end,
+// error, a signal that ends the process, a crash) and while the process is
+// stopped. Once given back at the end it is not taken again.
+//
+// The console is the terminal of standard output or, failing that, of
+// standard input; when neither is one, the controlling terminal.
+//
+// The session also keeps what the signals of the process ask for. A signal
+// handler only notes the request and wakes the program's wait; the program
+// serves it at its next wait (see OutsideRequests), never in the middle of
+// its work.
 class TerminalSession {
  public:
   TerminalSession() = default;
@@ -39,11 +48,19 @@ class TerminalSession {
   // program will show its screen on.
   bool serves_console() const;
 
-  // Opens /dev/tty and puts it in raw mode; false when there is no terminal.
+  // Catches the signals of the process for the whole run. A request to end
+  // (SIGTERM, SIGHUP, SIGINT) is noted, to be served at the next wait; so,
+  // once the terminal is taken, are a stop (SIGTSTP), the going on after one
+  // (SIGCONT) and a resized window (SIGWINCH). Every other signal whose
+  // default ends the process gives the terminal back and ends it at once. A
+  // signal ignored at start stays ignored.
+  void catch_signals();
+
+  // Opens the console and puts it in raw mode; false when there is no
+  // terminal. While standard input is not the terminal, the keyboard is not
+  // read and the terminal keeps its signal keys (Ctrl-C is SIGINT).
   bool open();
   bool is_open() const { return fd_ >= 0; }
-  // The terminal has gone (hang-up, end of its input).
-  bool hung_up() const { return hung_up_; }
 
   // Output is collected and sent in one write at flush.
   void send(std::string_view bytes) { pending_ += bytes; }
@@ -52,8 +69,35 @@ class TerminalSession {
   std::size_t bytes_sent() const { return bytes_sent_; }
 
   // Reads one byte, waiting at most timeout_ms (negative: for ever); -1 when
-  // none came.
+  // none came. A wait for ever also ends, with -1, when a signal has noted a
+  // request, and when the terminal hangs up (which asks for the end as
+  // SIGHUP does).
   int read_byte(int timeout_ms);
+
+  // Waits until descriptor `fd` has something to read (or has failed):
+  // true; false when a signal noted a request first.
+  bool wait_for_input(int fd);
+
+  // The signal that asked for the end of the run, SIGTERM, SIGHUP or
+  // SIGINT; 0 while none did.
+  int end_signal() const { return end_signal_; }
+  // Each is true once after its signal came: SIGTSTP, SIGCONT, SIGWINCH.
+  bool take_stop_request() { return stop_requested_.exchange(false); }
+  bool take_continued() { return continued_.exchange(false); }
+  bool take_resized() { return resized_.exchange(false); }
+
+  // Stops the process as SIGTSTP does, the terminal given back meanwhile
+  // (the output collected, the farewell and the saved mode). When it goes
+  // on, the terminal is taken again in raw mode; what it shows is no longer
+  // known.
+  void stop_process();
+  // The terminal in raw mode again, as when it was opened (after the process
+  // was stopped by others, while the shell may have set its own mode).
+  void take_again();
+
+  // Ends the process as the signal that asked for the end does; returns
+  // when none asked, or when that signal is ignored (a hang-up under nohup).
+  void end_as_asked();
 
   // Asks the terminal where its cursor is and waits at most timeout_ms for
   // the answer. Bytes that come meanwhile (keys typed ahead) are kept for
@@ -84,7 +128,12 @@ class TerminalSession {
     std::size_t size = 0;
   };
 
-  void install_signal_handlers();
+  static void on_request(int signal_number);
+  bool note_request(int signal_number);
+  void ask_end(int signal_number);
+  void wake();
+  void drain_wakes();
+  void enter_raw_mode();
   int read_from_terminal(int timeout_ms);
   bool drop_late_report();
   void write_all(std::string_view bytes);
@@ -94,8 +143,15 @@ class TerminalSession {
   bool given_back_ = false;
   bool hung_up_ = false;
   bool report_outstanding_ = false;
+  bool keeps_signal_keys_ = false;
   std::pair<int, int> fallback_size_{24, 80};
   termios saved_{};
+  // A self-pipe: a signal handler writes a byte, the waits poll the read end.
+  int wake_[2] = {-1, -1};
+  std::atomic<int> end_signal_{0};
+  std::atomic<bool> stop_requested_{false};
+  std::atomic<bool> continued_{false};
+  std::atomic<bool> resized_{false};
   std::string pending_;
   std::deque<std::uint8_t> read_ahead_;
   std::size_t bytes_sent_ = 0;
