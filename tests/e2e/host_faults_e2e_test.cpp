@@ -279,6 +279,23 @@ TEST_F(HostFault, DirectoryInPlaceOfThePageFileIsPathFileAccessError) {
   EXPECT_EQ(box_.list("NODES/PAGE.001"), Names{});
 }
 
+// A file-size limit (ulimit -f) is no room, as on a full disk: the page
+// file keeps what fit under the limit, and the program lives to say so. The
+// transcript fits under it; the page line of a long sender's name does not.
+TEST_F(HostFault, FileSizeLimitIsDiskFull) {
+  const std::string sender(5000, 'S');
+  configure("NODES\\", sender);
+  box_.make_dir("NODES");
+  box_.write_file("NODES/PAGE.003", kOlderPage);
+  RunOptions options;
+  options.file_size = 4096;
+
+  const RunResult result = run("3\rHi\r", options);
+
+  expect_report(result, "Disk full", dialogue("3", "Hi"));
+  EXPECT_EQ(box_.read_file("NODES/PAGE.003"), page_line(sender, "Hi").substr(0, 4096));
+}
+
 TEST_F(HostFault, MissingPageDirectoryIsPathNotFound) {
   const RunResult result = run("3\rHi\r");
 

@@ -84,6 +84,7 @@ struct ChildSetup {
   std::vector<char*> envp;
   std::optional<Account> user;
   std::optional<rlim_t> open_files;
+  std::optional<rlim_t> file_size;
   bool directory_removed = false;
   bool input_closed = false;
 };
@@ -109,6 +110,10 @@ bool become(const Account& user) {
   if (setup.open_files) {
     const struct rlimit limit { *setup.open_files, *setup.open_files };
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+  }
+  if (setup.file_size) {
+    const struct rlimit limit { *setup.file_size, *setup.file_size };
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
   }
   if (::chdir(setup.work.c_str()) != 0) ::_exit(126);
   if (setup.directory_removed && ::rmdir(setup.work.c_str()) != 0) ::_exit(126);
@@ -278,6 +283,7 @@ RunResult Sandbox::start(std::string_view input, InputKind kind, std::chrono::mi
                    pointers_to(env),
                    options.user,
                    options.open_files,
+                   options.file_size,
                    options.directory_removed,
                    options.input_closed};
   int pipe_ends[2] = {-1, -1};

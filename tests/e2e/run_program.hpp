@@ -39,6 +39,7 @@ struct Account {
 struct RunOptions {
   std::optional<Account> user;           // the program runs as this user, without other groups
   std::optional<rlim_t> open_files;      // the limit of open descriptors (RLIMIT_NOFILE)
+  std::optional<rlim_t> file_size;       // the limit of a file's size (RLIMIT_FSIZE)
   std::vector<std::string> environment;  // NAME=value entries added, or put in place of the
                                          // entries of the same name
   std::string directory = ".";           // the working directory, relative to the sandbox's

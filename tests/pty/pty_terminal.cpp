@@ -176,6 +176,7 @@ void PtyTerminal::exec_program(const std::filesystem::path& work, const Handles&
   ::close(master_);
   ::close(slave_);
   if (::chdir(work.c_str()) != 0) ::_exit(126);
+  for (int signal_number : ignored_at_start_) ::signal(signal_number, SIG_IGN);
   char* argv[] = {const_cast<char*>(VORNEL_BINARY), nullptr};
   ::execve(VORNEL_BINARY, argv, envp);
   ::_exit(127);

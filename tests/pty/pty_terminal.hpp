@@ -103,6 +103,8 @@ class PtyTerminal {
   void start(const std::filesystem::path& work, Handles handles = {},
              std::string_view lang = "C.UTF-8", std::string_view term_entry = "TERM=xterm-256color",
              Session session = Session::leader);
+  // The program starts with this signal ignored, as under nohup; before start.
+  void ignore_at_start(int signal_number) { ignored_at_start_.push_back(signal_number); }
   void type(std::string_view keys);
   // Sends a signal to the program.
   void send_signal(int signal_number);
@@ -174,6 +176,7 @@ class PtyTerminal {
   std::size_t bytes_from_program_ = 0;
   std::size_t bells_from_program_ = 0;
   std::size_t escapes_from_program_ = 0;
+  std::vector<int> ignored_at_start_;
 };
 
 // A cell's text as UTF-8.
