@@ -266,14 +266,17 @@ RunResult Sandbox::run(std::string_view input, InputKind kind,
 }
 
 RunResult Sandbox::run(std::string_view input, const RunOptions& options) const {
-  return start(input, InputKind::file, std::chrono::seconds(10), options);
+  return start(input, options.input, std::chrono::seconds(10), options);
 }
 
 RunResult Sandbox::start(std::string_view input, InputKind kind, std::chrono::milliseconds limit,
                          const RunOptions& options) const {
+  const bool shell = !options.shell.empty();
   std::vector<std::string> args{VORNEL_BINARY};
+  if (shell) args = {"/bin/sh", "-c", options.shell};
   std::vector<std::string> env = program_environment(options.environment);
-  ChildSetup setup{VORNEL_BINARY,
+  if (shell) env.emplace_back(std::string("VORNEL=") + VORNEL_BINARY);
+  ChildSetup setup{args.front(),
                    (work_ / options.directory).lexically_normal().string(),
                    (root_ / "stdin").string(),
                    (root_ / "stdout").string(),

@@ -45,6 +45,9 @@ struct RunOptions {
   std::string directory = ".";           // the working directory, relative to the sandbox's
   bool directory_removed = false;        // the working directory is removed before the start
   bool input_closed = false;             // standard input is closed at the start
+  InputKind input = InputKind::file;     // how standard input is fed
+  std::string shell;  // when given, /bin/sh -c runs this command in place of the program, with
+                      // the program's path in $VORNEL
 };
 
 // One line that says how a run ended, for failure messages.

@@ -1,6 +1,7 @@
 #include "platform/host/host_dos.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,17 +30,29 @@ bool is_character_device(int fd) {
          (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
+// Whether a read of `fd` would wait: nothing is ready on a pipe, a terminal
+// or a socket. A file never waits.
+bool would_wait(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 0;
+}
+
 // DOS gives a hardware condition the extended error 13h plus its code.
 constexpr std::uint16_t kCriticalExtendedBase = 0x13;
 
 }  // namespace
 
 HostDos::HostDos(HostDisk disk, ConsoleDevice& console, Machine& machine,
-                 std::vector<std::string> environment)
+                 std::vector<std::string> environment, OutputBuffer* standard_output)
     : disk_(std::move(disk)),
       console_(console),
       machine_(machine),
-      environment_(std::move(environment)) {}
+      environment_(std::move(environment)),
+      standard_output_(standard_output) {}
+
+void HostDos::write_out_standard_output() {
+  if (standard_output_) standard_output_->write_out();
+}
 
 std::uint16_t HostDos::fail(std::uint16_t code, std::uint16_t extended) {
   extended_error_ = extended ? extended : code;
@@ -78,6 +91,7 @@ std::uint16_t HostDos::from_errno(int error) {
 }
 
 DosResult<Handle> HostDos::open(std::string_view path, Access access) {
+  write_out_standard_output();
   const HostDisk::Place place = disk_.locate(path);
   if (place.error) return {0, fail(place.error)};
   if (place.device) return open_device(*place.device);
@@ -113,6 +127,7 @@ DosResult<Handle> HostDos::open_device(DosDevice device) {
 }
 
 DosResult<Handle> HostDos::create(std::string_view path, std::uint8_t attributes) {
+  write_out_standard_output();
   const HostDisk::Place place = disk_.locate(path);
   if (place.error && place.error != dos_error::file_not_found) return {0, fail(place.error)};
   if (place.device) return open_device(*place.device);
@@ -143,7 +158,12 @@ bool HostDos::is_console(Handle handle) const {
   return *known;
 }
 
+// What was written to standard output goes out before standard input waits,
+// and before any other file is read.
 DosResult<std::uint16_t> HostDos::read_other(Handle handle, std::span<std::uint8_t> into) {
+  if (handle != 0 || (standard_output_ && !standard_output_->empty() && would_wait(0))) {
+    write_out_standard_output();
+  }
   for (;;) {
     if (handle == 0) console_.wait_for_input();
     const ssize_t n = ::read(handle, into.data(), into.size());
@@ -156,6 +176,11 @@ DosResult<std::uint16_t> HostDos::read_other(Handle handle, std::span<std::uint8
 }
 
 DosResult<std::uint16_t> HostDos::write_other(Handle handle, std::span<const std::uint8_t> bytes) {
+  if (handle == 1 && standard_output_ && !bytes.empty()) {
+    standard_output_->add(bytes);
+    return {static_cast<std::uint16_t>(bytes.size()), dos_error::none};
+  }
+  write_out_standard_output();
   if (bytes.empty()) {
     // A write of nothing cuts the file at the current position.
     const off_t at = ::lseek(handle, 0, SEEK_CUR);

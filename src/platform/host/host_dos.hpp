@@ -6,6 +6,7 @@
 
 #include "platform/console_dos.hpp"
 #include "platform/host/host_disk.hpp"
+#include "platform/host/output_buffer.hpp"
 #include "platform/machine.hpp"
 
 namespace vornel::platform::host {
@@ -14,10 +15,15 @@ namespace vornel::platform::host {
 // handles, and the standard handles that are the terminal served by the
 // console device. A hardware condition interrupts through the machine's
 // vector 24h.
+//
+// Redirected standard output is collected in `standard_output` when one is
+// given, and written out before any other file is touched and before a read
+// of standard input that would wait, so that whoever answers at the other
+// end of a pipe sees the prompt first.
 class HostDos : public ConsoleDos {
  public:
   HostDos(HostDisk disk, ConsoleDevice& console, Machine& machine,
-          std::vector<std::string> environment);
+          std::vector<std::string> environment, OutputBuffer* standard_output = nullptr);
 
   DosResult<Handle> open(std::string_view path, Access access) override;
   DosResult<Handle> create(std::string_view path, std::uint8_t attributes) override;
@@ -46,11 +52,13 @@ class HostDos : public ConsoleDos {
   std::uint16_t critical_failure(std::uint8_t code, bool disk);
   std::uint16_t from_errno(int error);
   std::uint16_t write_failure(Handle handle, int error);
+  void write_out_standard_output();
 
   HostDisk disk_;
   ConsoleDevice& console_;
   Machine& machine_;
   std::vector<std::string> environment_;
+  OutputBuffer* standard_output_;
   std::set<Handle> console_handles_;  // handles of CON
   mutable std::array<std::optional<bool>, 3> standard_is_terminal_;
   std::uint16_t extended_error_ = 0;

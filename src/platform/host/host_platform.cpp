@@ -77,7 +77,9 @@ HostPlatform::HostPlatform(std::vector<std::string> environment)
     : video_(terminal_, {.utf8 = utf8_locale(environment), .plain = plain_terminal(environment)}),
       requests_(terminal_, video_),
       keyboard_(terminal_, video_, requests_),
-      dos_(HostDisk("/", working_directory()), *this, machine_, std::move(environment)) {
+      dos_(HostDisk("/", working_directory()), *this, machine_, std::move(environment),
+           &standard_output_) {
+  terminal_.write_out_first(standard_output_);
   terminal_.catch_signals();
 }
 

@@ -290,6 +290,7 @@ void TerminalSession::end_as_asked() {
 }
 
 void TerminalSession::write_all(std::string_view bytes) {
+  if (output_first_) output_first_->write_out();
   std::size_t done = 0;
   while (fd_ >= 0 && done < bytes.size()) {
     const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
@@ -417,14 +418,16 @@ void TerminalSession::set_farewell(std::string_view text) {
 }
 
 void TerminalSession::restore() {
-  if (fd_ < 0) return;
-  if (last_output_) std::exchange(last_output_, nullptr)();
-  flush();
+  if (fd_ >= 0) {
+    if (last_output_) std::exchange(last_output_, nullptr)();
+    flush();
+  }
   restore_from_signal();
 }
 
 void TerminalSession::restore_from_signal() {
   // Only async-signal-safe calls: this runs from a signal handler too.
+  if (output_first_) output_first_->write_out();
   if (fd_ < 0) return;
   const Farewell& f = farewells_[farewell_in_use_];
   write_all(std::string_view(f.text, f.size));

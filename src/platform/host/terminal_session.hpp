@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/host/output_buffer.hpp"
+
 namespace vornel::platform::host {
 
 // A position on the terminal, counted from 1 as the terminal reports it.
@@ -61,6 +63,11 @@ class TerminalSession {
   // read and the terminal keeps its signal keys (Ctrl-C is SIGINT).
   bool open();
   bool is_open() const { return fd_ >= 0; }
+
+  // Output collected for redirected standard output, written out before
+  // anything reaches the terminal and at every way out (from the signal
+  // handlers too), so that its bytes keep their order with the terminal's.
+  void write_out_first(OutputBuffer& output) { output_first_ = &output; }
 
   // Output is collected and sent in one write at flush.
   void send(std::string_view bytes) { pending_ += bytes; }
@@ -117,8 +124,11 @@ class TerminalSession {
   void on_give_back(std::function<void()> last_output) { last_output_ = std::move(last_output); }
 
   // Restores the terminal: the last output, the farewell, then the saved mode.
+  // Redirected output collected meanwhile is written out before, with or
+  // without a terminal.
   void restore();
-  // The same from a signal handler: only the farewell and the saved mode.
+  // The same from a signal handler: only the redirected output collected,
+  // the farewell and the saved mode.
   void restore_from_signal();
 
  private:
@@ -156,6 +166,7 @@ class TerminalSession {
   std::deque<std::uint8_t> read_ahead_;
   std::size_t bytes_sent_ = 0;
   std::function<void()> last_output_;
+  OutputBuffer* output_first_ = nullptr;
   // Two farewells: the one in use stays whole while the other is rewritten,
   // so a signal handler always finds a complete text.
   Farewell farewells_[2];
