@@ -43,15 +43,20 @@ constexpr std::uint16_t kCriticalExtendedBase = 0x13;
 }  // namespace
 
 HostDos::HostDos(HostDisk disk, ConsoleDevice& console, Machine& machine,
-                 std::vector<std::string> environment, OutputBuffer* standard_output)
+                 std::vector<std::string> environment, OutputBuffer* standard_output,
+                 InputReadAhead* standard_input)
     : disk_(std::move(disk)),
       console_(console),
       machine_(machine),
       environment_(std::move(environment)),
-      standard_output_(standard_output) {}
+      standard_output_(standard_output),
+      standard_input_(standard_input) {}
 
-void HostDos::write_out_standard_output() {
+// Another file may be the file of a standard handle: it sees the bytes
+// written so far, and input read ahead is read again after it.
+void HostDos::before_other_files() {
   if (standard_output_) standard_output_->write_out();
+  if (standard_input_) standard_input_->forget();
 }
 
 std::uint16_t HostDos::fail(std::uint16_t code, std::uint16_t extended) {
@@ -91,7 +96,7 @@ std::uint16_t HostDos::from_errno(int error) {
 }
 
 DosResult<Handle> HostDos::open(std::string_view path, Access access) {
-  write_out_standard_output();
+  before_other_files();
   const HostDisk::Place place = disk_.locate(path);
   if (place.error) return {0, fail(place.error)};
   if (place.device) return open_device(*place.device);
@@ -127,7 +132,7 @@ DosResult<Handle> HostDos::open_device(DosDevice device) {
 }
 
 DosResult<Handle> HostDos::create(std::string_view path, std::uint8_t attributes) {
-  write_out_standard_output();
+  before_other_files();
   const HostDisk::Place place = disk_.locate(path);
   if (place.error && place.error != dos_error::file_not_found) return {0, fail(place.error)};
   if (place.device) return open_device(*place.device);
@@ -161,12 +166,14 @@ bool HostDos::is_console(Handle handle) const {
 // What was written to standard output goes out before standard input waits,
 // and before any other file is read.
 DosResult<std::uint16_t> HostDos::read_other(Handle handle, std::span<std::uint8_t> into) {
-  if (handle != 0 || (standard_output_ && !standard_output_->empty() && would_wait(0))) {
-    write_out_standard_output();
+  if (handle != 0) {
+    before_other_files();
+  } else if (standard_output_ && !standard_output_->empty() && would_wait(0)) {
+    standard_output_->write_out();
   }
   for (;;) {
     if (handle == 0) console_.wait_for_input();
-    const ssize_t n = ::read(handle, into.data(), into.size());
+    const ssize_t n = read_host(handle, into);
     if (n >= 0) return {static_cast<std::uint16_t>(n), dos_error::none};
     if (errno == EINTR) continue;
     if (handle <= 2) return {0, fail(dos_error::access_denied)};
@@ -175,12 +182,19 @@ DosResult<std::uint16_t> HostDos::read_other(Handle handle, std::span<std::uint8
   }
 }
 
+ssize_t HostDos::read_host(Handle handle, std::span<std::uint8_t> into) {
+  if (handle == 0 && standard_input_ && standard_input_->applies()) {
+    return standard_input_->read(into);
+  }
+  return ::read(handle, into.data(), into.size());
+}
+
 DosResult<std::uint16_t> HostDos::write_other(Handle handle, std::span<const std::uint8_t> bytes) {
   if (handle == 1 && standard_output_ && !bytes.empty()) {
     standard_output_->add(bytes);
     return {static_cast<std::uint16_t>(bytes.size()), dos_error::none};
   }
-  write_out_standard_output();
+  before_other_files();
   if (bytes.empty()) {
     // A write of nothing cuts the file at the current position.
     const off_t at = ::lseek(handle, 0, SEEK_CUR);

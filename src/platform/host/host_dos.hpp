@@ -6,6 +6,7 @@
 
 #include "platform/console_dos.hpp"
 #include "platform/host/host_disk.hpp"
+#include "platform/host/input_read_ahead.hpp"
 #include "platform/host/output_buffer.hpp"
 #include "platform/machine.hpp"
 
@@ -19,11 +20,14 @@ namespace vornel::platform::host {
 // Redirected standard output is collected in `standard_output` when one is
 // given, and written out before any other file is touched and before a read
 // of standard input that would wait, so that whoever answers at the other
-// end of a pipe sees the prompt first.
+// end of a pipe sees the prompt first. Redirected standard input is read
+// through `standard_input` when one is given; what it read ahead is read
+// again after another file is touched.
 class HostDos : public ConsoleDos {
  public:
   HostDos(HostDisk disk, ConsoleDevice& console, Machine& machine,
-          std::vector<std::string> environment, OutputBuffer* standard_output = nullptr);
+          std::vector<std::string> environment, OutputBuffer* standard_output = nullptr,
+          InputReadAhead* standard_input = nullptr);
 
   DosResult<Handle> open(std::string_view path, Access access) override;
   DosResult<Handle> create(std::string_view path, std::uint8_t attributes) override;
@@ -52,13 +56,15 @@ class HostDos : public ConsoleDos {
   std::uint16_t critical_failure(std::uint8_t code, bool disk);
   std::uint16_t from_errno(int error);
   std::uint16_t write_failure(Handle handle, int error);
-  void write_out_standard_output();
+  void before_other_files();
+  ssize_t read_host(Handle handle, std::span<std::uint8_t> into);
 
   HostDisk disk_;
   ConsoleDevice& console_;
   Machine& machine_;
   std::vector<std::string> environment_;
   OutputBuffer* standard_output_;
+  InputReadAhead* standard_input_;
   std::set<Handle> console_handles_;  // handles of CON
   mutable std::array<std::optional<bool>, 3> standard_is_terminal_;
   std::uint16_t extended_error_ = 0;

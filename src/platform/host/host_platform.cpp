@@ -78,8 +78,8 @@ HostPlatform::HostPlatform(std::vector<std::string> environment)
       requests_(terminal_, video_),
       keyboard_(terminal_, video_, requests_),
       dos_(HostDisk("/", working_directory()), *this, machine_, std::move(environment),
-           &standard_output_) {
-  terminal_.write_out_first(standard_output_);
+           &standard_output_, &standard_input_) {
+  terminal_.settle_first(standard_output_, standard_input_);
   terminal_.catch_signals();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/host/host_keyboard.hpp"
 #include "platform/host/host_machine.hpp"
 #include "platform/host/host_video.hpp"
+#include "platform/host/input_read_ahead.hpp"
 #include "platform/host/output_buffer.hpp"
 #include "platform/host/outside_requests.hpp"
 #include "platform/host/terminal_session.hpp"
@@ -25,8 +26,9 @@ class HostPlatform : private ConsoleDevice {
 
   Platform platform() { return {dos_, video_, keyboard_, machine_}; }
 
-  // Writes out the redirected standard output and gives the terminal back
-  // (also done on destruction).
+  // Settles the redirected standard handles (the output written out, the
+  // input's file offset set to the first byte not used) and gives the
+  // terminal back (also done on destruction).
   void restore_terminal() { terminal_.restore(); }
   // Ends the process as the signal that asked for the end of the run does
   // (SIGHUP for a hang-up), once the terminal is given back; returns when
@@ -54,9 +56,10 @@ class HostPlatform : private ConsoleDevice {
   };
 
   ProcessStart process_start_;
-  // Redirected standard output, collected; it outlasts the terminal, which
-  // writes it out when given back.
+  // The redirected standard handles outlast the terminal, which settles
+  // them when given back.
   OutputBuffer standard_output_{1};
+  InputReadAhead standard_input_{0};
   TerminalSession terminal_;
   HostVideo video_;
   OutsideRequests requests_;

@@ -428,6 +428,7 @@ void TerminalSession::restore() {
 void TerminalSession::restore_from_signal() {
   // Only async-signal-safe calls: this runs from a signal handler too.
   if (output_first_) output_first_->write_out();
+  if (input_first_) input_first_->give_back();
   if (fd_ < 0) return;
   const Farewell& f = farewells_[farewell_in_use_];
   write_all(std::string_view(f.text, f.size));

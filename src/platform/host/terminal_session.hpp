@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/host/input_read_ahead.hpp"
 #include "platform/host/output_buffer.hpp"
 
 namespace vornel::platform::host {
@@ -66,8 +67,13 @@ class TerminalSession {
 
   // Output collected for redirected standard output, written out before
   // anything reaches the terminal and at every way out (from the signal
-  // handlers too), so that its bytes keep their order with the terminal's.
-  void write_out_first(OutputBuffer& output) { output_first_ = &output; }
+  // handlers too), so that its bytes keep their order with the terminal's;
+  // and redirected standard input, whose bytes read ahead are given back to
+  // the file at every way out.
+  void settle_first(OutputBuffer& output, InputReadAhead& input) {
+    output_first_ = &output;
+    input_first_ = &input;
+  }
 
   // Output is collected and sent in one write at flush.
   void send(std::string_view bytes) { pending_ += bytes; }
@@ -124,11 +130,11 @@ class TerminalSession {
   void on_give_back(std::function<void()> last_output) { last_output_ = std::move(last_output); }
 
   // Restores the terminal: the last output, the farewell, then the saved mode.
-  // Redirected output collected meanwhile is written out before, with or
-  // without a terminal.
+  // The redirected standard handles are settled before, with or without a
+  // terminal.
   void restore();
-  // The same from a signal handler: only the redirected output collected,
-  // the farewell and the saved mode.
+  // The same from a signal handler: only the redirected standard handles
+  // settled, the farewell and the saved mode.
   void restore_from_signal();
 
  private:
@@ -167,6 +173,7 @@ class TerminalSession {
   std::size_t bytes_sent_ = 0;
   std::function<void()> last_output_;
   OutputBuffer* output_first_ = nullptr;
+  InputReadAhead* input_first_ = nullptr;
   // Two farewells: the one in use stays whole while the other is rewritten,
   // so a signal handler always finds a complete text.
   Farewell farewells_[2];
