@@ -163,12 +163,13 @@ bool HostDos::is_console(Handle handle) const {
   return *known;
 }
 
-// What was written to standard output goes out before standard input waits,
-// and before any other file is read.
+// What was written to standard output goes out before standard input waits
+// (a file read ahead never does), and before any other file is read.
 DosResult<std::uint16_t> HostDos::read_other(Handle handle, std::span<std::uint8_t> into) {
   if (handle != 0) {
     before_other_files();
-  } else if (standard_output_ && !standard_output_->empty() && would_wait(0)) {
+  } else if (standard_output_ && !standard_output_->empty() &&
+             !(standard_input_ && standard_input_->applies()) && would_wait(0)) {
     standard_output_->write_out();
   }
   for (;;) {
