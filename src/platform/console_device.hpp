@@ -17,6 +17,9 @@ class ConsoleDevice {
   // input is made here, where what the world outside asks meanwhile is
   // served (the run may end here).
   virtual void wait_for_input() {}
+  // Before a read of redirected standard input that never waits (a file):
+  // what was asked from outside is served all the same.
+  virtual void serve_requests() {}
 };
 
 }  // namespace vornel::platform

@@ -172,8 +172,9 @@ DosResult<std::uint16_t> HostDos::read_other(Handle handle, std::span<std::uint8
              !(standard_input_ && standard_input_->applies()) && would_wait(0)) {
     standard_output_->write_out();
   }
+  const bool never_waits = standard_input_ && standard_input_->applies();
   for (;;) {
-    if (handle == 0) console_.wait_for_input();
+    if (handle == 0) never_waits ? console_.serve_requests() : console_.wait_for_input();
     const ssize_t n = read_host(handle, into);
     if (n >= 0) return {static_cast<std::uint16_t>(n), dos_error::none};
     if (errno == EINTR) continue;

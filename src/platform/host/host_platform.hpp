@@ -44,6 +44,7 @@ class HostPlatform : private ConsoleDevice {
   }
   void discard_type_ahead() override { keyboard_.discard_type_ahead(); }
   void wait_for_input() override;
+  void serve_requests() override { requests_.serve(); }
 
   // What the process needs before anything else: the standard handles that
   // are closed at start opened on /dev/null, before anything can take their
