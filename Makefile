@@ -61,6 +61,7 @@ bench: bench-deps
 	cmake --preset bench
 	cmake --build --preset bench
 	build/bench/bench/vornel_bench
+	bench/paging_bench.sh build/bench
 
 install: build
 	install -d $(DESTDIR)$(PREFIX)/bin

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Whole-process figures, each against its anchor in the same run (paired
+# runs, medians), written to docs/performance.md:
+#   - one paging against /bin/true;
+#   - 1,000,000 rejected node entries from a file and from a pipe against awk
+#     printing the same transcript from the same input;
+#   - peak memory after 10,000 and after 1,000,000 entries.
+# Usage: bench/paging_bench.sh BUILD_DIR
+set -euo pipefail
+build=$(realpath "${1:-build/bench}")
+vornel="$build/vornel"
+runs="$build/bench/paired_runs"
+out=docs/performance.md
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -R examples/demo/. "$work"/
+rm -f "$work/NODES/.keep"
+printf '3\rThe backup is done\r' >"$work/one.txt"
+entries() { awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) printf "9\r"; printf "3\rHi\r" }'; }
+entries 10000 >"$work/10k.txt"
+entries 1000000 >"$work/1m.txt"
+# What awk prints for the same input: the banner, then each entry with its
+# prompt and refusal.
+cat >"$work/transcript.awk" <<'AWK'
+BEGIN { RS = "\r"; printf "\r\nVornel Version 1.1 by Oxbarrow\r\n\r\n" }
+{ printf "Enter node # to page: %s\r\nNode out of range\r\n", $0 }
+AWK
+cd "$work"
+
+one=$("$runs" 300 one.txt -- /bin/true -- "$vornel")
+file=$("$runs" 5 1m.txt -- /usr/bin/awk -f transcript.awk -- "$vornel")
+pipe=$("$runs" 5 /dev/null -- /bin/sh -c 'cat 1m.txt | awk -f transcript.awk' \
+  -- /bin/sh -c "cat 1m.txt | '$vornel'")
+peak() { /usr/bin/time -f %M "$vornel" <"$1" 2>&1 >/dev/null | tail -n 1; }
+peak_10k=$(peak 10k.txt)
+peak_1m=$(peak 1m.txt)
+cd - >/dev/null
+
+row() {
+  local anchor subject ratio
+  read -r anchor subject ratio <<<"$2"
+  echo "| $1 | $anchor µs | $subject µs | $ratio | $3 |"
+}
+
+cat >"$out" <<DOC
+# Performance
+
+Measured by \`make bench\` (\`bench/paging_bench.sh\`) on $(date -u +%Y-%m-%d).
+Each figure is a ratio against its anchor in the same run: the two
+commands are started in turn (\`bench/paired/paired_runs.cpp\`), each with
+its input from a file and its output thrown away, and their median wall
+times compared.
+
+| what (pairs of runs) | anchor | vornel | ratio | target |
+|----------------------|--------|--------|-------|--------|
+$(row "one paging against \`/bin/true\` (300)" "$one" "at most 1.2")
+$(row "1,000,000 rejected entries from a file, against awk printing the same transcript (5)" "$file" "below 1")
+$(row "the same from a pipe, \`cat file \| vornel\` against \`cat file \| awk …\` (5)" "$pipe" "below 1")
+
+Peak memory (maximum resident set): ${peak_10k} KB after 10,000 entries,
+${peak_1m} KB after 1,000,000 (target: the same).
+
+## Where the targets are missed
+
+- One paging, about 2 times \`/bin/true\`: the run makes about 180 system
+  calls, against a few dozen for \`/bin/true\`. They are the loading of libc and
+  libm; a listing of the working directory and of the page directory, since
+  the file itself is found by its own name, ignoring case; the opens of the
+  configuration and the page file; and the closing of both.
+- A million entries from a file, about 3 times awk: the line editor takes
+  each byte as a key. Each character of the transcript goes on its own
+  through the screen writer and the DOS write service into the output
+  buffer, as the one-character model of the console has it.
+- From a pipe, about 20 times awk: a pipe is still read one byte per
+  read(2), so that no byte a later reader needs is taken. Looking ahead
+  with tee(2) is the next step.
+DOC
+cat "$out"
