@@ -6,7 +6,7 @@ DEMO := build/demo
 # benchmarks add.
 BUILD_PACKAGES := cmake ninja-build g++
 TEST_PACKAGES := $(BUILD_PACKAGES) googletest libgtest-dev libvterm-dev pkg-config
-BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
+BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev time
 
 # Installs the missing packages of a list when run as root; otherwise names
 # the one apt-get command that does it.
