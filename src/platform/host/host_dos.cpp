@@ -164,15 +164,17 @@ bool HostDos::is_console(Handle handle) const {
 }
 
 // What was written to standard output goes out before standard input waits
-// (a file read ahead never does), and before any other file is read.
+// (a file read ahead never does, nor a pipe whose bytes were looked at
+// already), and before any other file is read.
 DosResult<std::uint16_t> HostDos::read_other(Handle handle, std::span<std::uint8_t> into) {
+  if (handle == 0 && standard_input_) standard_input_->settle();
   if (handle != 0) {
     before_other_files();
   } else if (standard_output_ && !standard_output_->empty() &&
-             !(standard_input_ && standard_input_->applies()) && would_wait(0)) {
+             !(standard_input_ && standard_input_->never_waits()) && would_wait(0)) {
     standard_output_->write_out();
   }
-  const bool never_waits = standard_input_ && standard_input_->applies();
+  const bool never_waits = standard_input_ && standard_input_->never_waits();
   for (;;) {
     if (handle == 0) never_waits ? console_.serve_requests() : console_.wait_for_input();
     const ssize_t n = read_host(handle, into);

@@ -1,5 +1,6 @@
 #include "platform/host/input_read_ahead.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,24 +10,55 @@
 namespace vornel::platform::host {
 
 static_assert(std::atomic<off_t>::is_always_lock_free);
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
+
+InputReadAhead::~InputReadAhead() {
+  give_back();
+  for (int fd : look_) {
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+// A pipe is looked into only where tee works on it: tried once, on nothing,
+// which returns at once.
+InputReadAhead::Kind InputReadAhead::kind() {
+  if (kind_) return *kind_;
+  kind_ = Kind::none;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return *kind_;
+  if (S_ISREG(st.st_mode)) {
+    kind_ = Kind::file;
+  } else if (S_ISFIFO(st.st_mode) && ::pipe2(look_, O_CLOEXEC) == 0) {
+    if (::tee(fd_, look_[1], 0, SPLICE_F_NONBLOCK) >= 0) {
+      kind_ = Kind::pipe;
+    } else {
+      ::close(look_[0]);
+      ::close(look_[1]);
+      look_[0] = look_[1] = -1;
+    }
+  }
+  return *kind_;
+}
 
 bool InputReadAhead::applies() {
-  if (!applies_) {
-    struct stat st {};
-    applies_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
-  }
-  return *applies_;
+  return kind() != Kind::none;
+}
+
+bool InputReadAhead::never_waits() {
+  return kind() == Kind::file || (kind() == Kind::pipe && begin_ < end_);
+}
+
+void InputReadAhead::settle() {
+  if (kind() == Kind::pipe && begin_ == end_) take_handed_out();
+}
+
+void InputReadAhead::forget() {
+  if (kind() == Kind::file) end_ = begin_;
 }
 
 ssize_t InputReadAhead::read(std::span<std::uint8_t> into) {
   if (begin_ == end_) {
-    off_t at = used_;
-    if (at < 0) {
-      at = ::lseek(fd_, 0, SEEK_CUR);
-      if (at < 0) return -1;
-      used_ = at;
-    }
-    const ssize_t n = ::pread(fd_, bytes_, kSize, at);
+    const ssize_t n = kind() == Kind::file ? fill_from_file() : fill_from_pipe();
     if (n <= 0) return n;
     begin_ = 0;
     end_ = static_cast<std::size_t>(n);
@@ -34,16 +66,59 @@ ssize_t InputReadAhead::read(std::span<std::uint8_t> into) {
   const std::size_t from = begin_;
   const std::size_t n = std::min(into.size(), end_ - from);
   std::copy_n(bytes_ + from, n, into.begin());
-  used_ += static_cast<off_t>(n);
+  if (kind() == Kind::file) {
+    used_ += static_cast<off_t>(n);
+  } else {
+    handed_ += n;
+  }
   begin_ = from + n;
   return static_cast<ssize_t>(n);
 }
 
+ssize_t InputReadAhead::fill_from_file() {
+  off_t at = used_;
+  if (at < 0) {
+    at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0) return -1;
+    used_ = at;
+  }
+  return ::pread(fd_, bytes_, kSize, at);
+}
+
+// The bytes handed out leave the pipe first, then what it holds is copied
+// (waiting for something when it holds nothing) and read from our own pipe.
+ssize_t InputReadAhead::fill_from_pipe() {
+  take_handed_out();
+  if (handed_ != 0) return -1;
+  const ssize_t n = ::tee(fd_, look_[1], kSize, 0);
+  if (n <= 0) return n;
+  std::size_t got = 0;
+  while (got < static_cast<std::size_t>(n)) {
+    const ssize_t r = ::read(look_[0], bytes_ + got, static_cast<std::size_t>(n) - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return -1;
+    got += static_cast<std::size_t>(r);
+  }
+  return n;
+}
+
+// Takes out of the pipe the bytes that were handed out; they are there, so
+// this never waits.
+void InputReadAhead::take_handed_out() {
+  std::uint8_t scrap[512];
+  for (std::size_t left = handed_; left > 0; left = handed_) {
+    const ssize_t n = ::read(fd_, scrap, std::min(left, sizeof scrap));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    handed_ -= static_cast<std::size_t>(n);
+  }
+}
+
 void InputReadAhead::give_back() {
-  const off_t at = used_;
-  if (at < 0) return;
   const int saved_errno = errno;
-  ::lseek(fd_, at, SEEK_SET);
+  if (kind_ == Kind::pipe) take_handed_out();
+  const off_t at = used_;
+  if (kind_ == Kind::file && at >= 0) ::lseek(fd_, at, SEEK_SET);
   errno = saved_errno;
 }
 

@@ -10,46 +10,62 @@
 
 namespace vornel::platform::host {
 
-// Standard input from a regular file, read in blocks. The blocks are read
-// at their place in the file without moving its offset; at every end the
-// offset is set to the first byte not used, so that the next reader of the
-// file gets exactly the rest. Its storage is fixed, so a signal handler can
-// do that with lseek(2) alone.
-//
-// Any other input (a pipe, a device) is not read ahead: a byte taken from
-// it could not be given back.
+// Standard input read ahead in blocks, without taking from a later reader a
+// byte that the program did not use:
+//   - a regular file is read at its place without moving its offset, and at
+//     every end the offset is set to the first byte not used;
+//   - a pipe is looked into with tee(2), which copies what it holds into a
+//     pipe of our own without taking it; the bytes handed out are taken from
+//     the pipe itself before the next look and at every end.
+// Its storage is fixed, so a signal handler can do the ending's part with
+// lseek(2) or read(2) alone. Any other input (a device, or a pipe where tee
+// is refused) is not read ahead.
 class InputReadAhead {
  public:
   explicit InputReadAhead(int fd) : fd_(fd) {}
   InputReadAhead(const InputReadAhead&) = delete;
   InputReadAhead& operator=(const InputReadAhead&) = delete;
-  ~InputReadAhead() { give_back(); }
+  ~InputReadAhead();
 
-  // Whether the descriptor is read ahead: a regular file. Asked of the host
-  // once.
+  // Whether the descriptor is read ahead. Asked of the host once.
   bool applies();
-  // Reads into `into` as read(2) does (0 at the end of the file, -1 and
+  // Whether the next read is sure not to wait: a file, or a byte looked at
+  // and not yet handed out.
+  bool never_waits();
+  // Before a look at the input (whether a read would wait): the bytes
+  // handed out leave a pipe, so that what it holds is only what is to come.
+  void settle();
+  // Reads into `into` as read(2) does (0 at the end of the data, -1 and
   // errno on failure).
   ssize_t read(std::span<std::uint8_t> into);
-  // Forgets the bytes read ahead, to be read again from the file (which the
-  // program may have written meanwhile).
-  void forget() { end_ = begin_; }
-  // Sets the file offset to the first byte not used. Only async-signal-safe
-  // calls: this runs from a signal handler too.
+  // Forgets the bytes of a file read ahead, to be read again from the file
+  // (which the program may have written meanwhile).
+  void forget();
+  // Gives back what the program did not use. Only async-signal-safe calls:
+  // this runs from a signal handler too.
   void give_back();
 
  private:
+  enum class Kind { none, file, pipe };
   static constexpr std::size_t kSize = 4096;
 
+  Kind kind();
+  ssize_t fill_from_file();
+  ssize_t fill_from_pipe();
+  void take_handed_out();
+
   int fd_;
-  std::optional<bool> applies_;
+  std::optional<Kind> kind_;
+  int look_[2] = {-1, -1};  // the pipe of our own that tee copies into
   std::uint8_t bytes_[kSize] = {};
-  // bytes_[begin_, end_) are not used yet; `used_` is the place in the file
-  // of the first of them, -1 before the first read. A signal handler reads
-  // only `used_`, which counts a byte once it is handed over.
+  // bytes_[begin_, end_) are not used yet. For a file, `used_` is the place
+  // of the first of them, -1 before the first read; for a pipe, `handed_`
+  // counts the bytes handed out but still in the pipe. A signal handler
+  // reads only these two, which count a byte once it is handed over.
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   std::atomic<off_t> used_{-1};
+  std::atomic<std::size_t> handed_{0};
 };
 
 }  // namespace vornel::platform::host
