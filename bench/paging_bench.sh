@@ -68,12 +68,11 @@ ${peak_1m} KB after 1,000,000 (target: the same).
   libm; a listing of the working directory and of the page directory, since
   the file itself is found by its own name, ignoring case; the opens of the
   configuration and the page file; and the closing of both.
-- A million entries from a file, about 3 times awk: the line editor takes
+- A million entries, about 3 times awk: the line editor takes
   each byte as a key. Each character of the transcript goes on its own
   through the screen writer and the DOS write service into the output
   buffer, as the one-character model of the console has it.
-- From a pipe, about 20 times awk: a pipe is still read one byte per
-  read(2), so that no byte a later reader needs is taken. Looking ahead
-  with tee(2) is the next step.
+- From a pipe, the same as from a file: the pipe is looked into with
+  tee(2) and read in blocks as a file is.
 DOC
 cat "$out"
