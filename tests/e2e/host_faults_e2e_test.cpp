@@ -126,6 +126,7 @@ class HostFault : public ::testing::Test {
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string link_order = "verify_asan_link_order=0";  // the shim comes first
     RunOptions options;
+    options.preloadable = true;
     options.environment = {
         std::string("LD_PRELOAD=") + VORNEL_FAULT_SHIM,
         "VORNEL_SHIM_FILE=PAGE.003",
@@ -177,6 +178,19 @@ TEST_F(HostFault, FullDiskKeepsWhatFitOfThePageLine) {
   EXPECT_EQ(left_open(), "0");
   const int unmounted = disk.unmount();  // EBUSY while anything holds a file of it
   EXPECT_EQ(unmounted, 0) << std::strerror(unmounted);
+}
+
+// The old page file is cut only once the new line follows it, so a disk whose only room is
+// the old file's finds the cut made at the first full write, and the line written after it.
+TEST_F(HostFault, DiskFullUntilTheCutStillTakesThePageLine) {
+  box_.make_dir("NODES");
+  box_.write_file("NODES/PAGE.003", kOlderPage);
+
+  const RunResult result = run("3\rHi\r", with_shim("full_until_cut"));
+
+  EXPECT_EQ(result.out, dialogue("3", "Hi") + sent_report(" 3 "));
+  EXPECT_EQ(box_.read_file("NODES/PAGE.003"), page_line(kSender, "Hi"));
+  EXPECT_EQ(left_open(), "0");
 }
 
 TEST_F(HostFault, NoFreeInodeIsTooManyFiles) {

@@ -272,10 +272,11 @@ RunResult Sandbox::run(std::string_view input, const RunOptions& options) const 
 RunResult Sandbox::start(std::string_view input, InputKind kind, std::chrono::milliseconds limit,
                          const RunOptions& options) const {
   const bool shell = !options.shell.empty();
-  std::vector<std::string> args{VORNEL_BINARY};
+  const char* program = options.preloadable ? VORNEL_PRELOADABLE_BINARY : VORNEL_BINARY;
+  std::vector<std::string> args{program};
   if (shell) args = {"/bin/sh", "-c", options.shell};
   std::vector<std::string> env = program_environment(options.environment);
-  if (shell) env.emplace_back(std::string("VORNEL=") + VORNEL_BINARY);
+  if (shell) env.emplace_back(std::string("VORNEL=") + program);
   ChildSetup setup{args.front(),
                    (work_ / options.directory).lexically_normal().string(),
                    (root_ / "stdin").string(),

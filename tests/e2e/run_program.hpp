@@ -48,6 +48,8 @@ struct RunOptions {
   InputKind input = InputKind::file;     // how standard input is fed
   std::string shell;  // when given, /bin/sh -c runs this command in place of the program, with
                       // the program's path in $VORNEL
+  bool preloadable = false;  // the program linked with the shared C library, which LD_PRELOAD
+                             // reaches
 };
 
 // One line that says how a run ended, for failure messages.

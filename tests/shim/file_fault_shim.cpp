@@ -8,7 +8,9 @@
 //                          and the writes after it fail with EIO, as a disk that breaks
 //                          down during a write;
 //                          close: each close of it fails with EIO after closing it, as when
-//                          the data cannot be written back
+//                          the data cannot be written back;
+//                          full_until_cut: each write to it finds the disk full until it is
+//                          cut with ftruncate, as a disk whose only room is the file's own
 //   VORNEL_SHIM_LEFT_OPEN  a path: when the program ends, the number of its descriptors of
 //                          the file still open is written there
 
@@ -72,8 +74,20 @@ __attribute__((destructor)) void report_left_open() {
 
 }  // namespace
 
+// Whether the watched file has been cut since the program started.
+bool g_cut = false;
+
+extern "C" int ftruncate(int fd, off_t length) {
+  if (is_watched(fd)) g_cut = true;
+  return next<int(int, off_t)>("ftruncate")(fd, length);
+}
+
 extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
   const auto real = next<ssize_t(int, const void*, size_t)>("write");
+  if (fails("full_until_cut", fd) && !g_cut) {
+    errno = ENOSPC;
+    return -1;
+  }
   if (fails("write_midway", fd) && count > 1 && ::lseek(fd, 0, SEEK_CUR) == 0) {
     return real(fd, bytes, count / 2);
   }

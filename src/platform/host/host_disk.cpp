@@ -192,7 +192,17 @@ HostDisk::Match HostDisk::match_part(const std::string& host_dir, std::string_vi
     return last ? is_the_file(name, part) : dos_name(name) == part;
   };
   // The way to the working directory is known without a listing.
-  if (working && matches(*working)) return {*working};
+  if (working && matches(*working)) return {*working, dos_error::none, false};
+  // The part in upper case sorts first of all the names that equal it
+  // ignoring case, so when it is there it is the match a listing would
+  // give, and no listing is needed.
+  if (const std::string written = upper_text(part); matches(written)) {
+    struct stat st {};
+    const std::string path = join_host(host_dir, written);
+    if (last ? ::lstat(path.c_str(), &st) == 0 : ::stat(path.c_str(), &st) == 0) {
+      return {written, dos_error::none, S_ISDIR(st.st_mode)};
+    }
+  }
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(host_dir.c_str()), ::closedir);
   if (!dir) {
     if (errno == EMFILE || errno == ENFILE) return {std::nullopt, dos_error::too_many_open_files};
@@ -283,7 +293,13 @@ HostDisk::Place HostDisk::locate(std::string_view dos_path) const {
     }
     working_at = working && *match.name == *working ? working_at + 1 : working_parts_.size();
     host = join_host(host, *match.name);
-    if (!last && !is_directory(host)) return refused(dos_error::path_not_found);
+    // A directory that the path leaves by the next part of the way to the
+    // working directory is proved one by the check of a directory below it.
+    const bool next_on_way = i + 2 < parts.size() && working_at < working_parts_.size() &&
+                             dos_name(working_parts_[working_at]) == parts[i + 1];
+    if (!last && !match.directory && !next_on_way && !is_directory(host)) {
+      return refused(dos_error::path_not_found);
+    }
   }
   Place place;
   place.host_path = std::move(host);

@@ -77,6 +77,7 @@ class HostDisk {
   struct Match {
     std::optional<std::string> name;
     std::uint16_t error = dos_error::none;
+    bool directory = false;  // the name was found to be a directory on the way
   };
   Match match_part(const std::string& host_dir, std::string_view part, bool last,
                    const std::string* working) const;

@@ -105,18 +105,19 @@ DosResult<Handle> HostDos::open(std::string_view path, Access access) {
   const int fd = ::open(place.host_path.c_str(), (access == Access::write ? O_WRONLY : O_RDONLY) |
                                                      O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return {0, from_errno(errno)};
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
       (access == Access::write && S_ISREG(st.st_mode) && read_only_attribute(st))) {
     ::close(fd);
     return {0, fail(dos_error::access_denied)};
   }
+  // A regular file ignores the flag.
+  if (!S_ISREG(st.st_mode)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (locked_by_other(fd, access)) {
     ::close(fd);
     return {0, fail(dos_error::access_denied, dos_error::sharing_violation)};
   }
+  opened_[static_cast<Handle>(fd)] = information_of(st);
   return {static_cast<Handle>(fd), dos_error::none};
 }
 
@@ -149,6 +150,11 @@ DosResult<Handle> HostDos::create(std::string_view path, std::uint8_t attributes
 
 std::uint16_t HostDos::close(Handle handle) {
   console_handles_.erase(handle);
+  opened_.erase(handle);
+  if (const std::uint16_t error = make_cut(handle)) {
+    ::close(handle);
+    return error;
+  }
   // The descriptor is gone whatever close reports, so it is never closed twice.
   if (::close(handle) != 0 && errno != EINTR) return from_errno(errno);
   return dos_error::none;
@@ -170,6 +176,7 @@ DosResult<std::uint16_t> HostDos::read_other(Handle handle, std::span<std::uint8
   if (handle == 0 && standard_input_) standard_input_->settle();
   if (handle != 0) {
     before_other_files();
+    if (const std::uint16_t error = make_cut(handle)) return {0, error};
   } else if (standard_output_ && !standard_output_->empty() &&
              !(standard_input_ && standard_input_->never_waits()) && would_wait(0)) {
     standard_output_->write_out();
@@ -200,27 +207,54 @@ DosResult<std::uint16_t> HostDos::write_other(Handle handle, std::span<const std
   }
   before_other_files();
   if (bytes.empty()) {
-    // A write of nothing cuts the file at the current position.
+    // A write of nothing cuts the file at the current position (or extends
+    // it to there). The cut is made once the bytes that follow it are
+    // written: a file cut to nothing and written again is flushed at its
+    // close by some file systems, which costs more than the whole paging.
     const off_t at = ::lseek(handle, 0, SEEK_CUR);
-    if (at >= 0 && ::ftruncate(handle, at) != 0 && errno != EINVAL) {
-      return {0, write_failure(handle, errno)};
-    }
+    if (at >= 0) cuts_[handle] = at;
     return {0, dos_error::none};
   }
   std::size_t done = 0;
+  std::uint16_t error = put(handle, bytes, done);
+  if (!error && cuts_.contains(handle)) {
+    const bool full = done < bytes.size();
+    error = make_cut(handle);
+    // On a full disk the cut frees the rest of the file first, as it would
+    // have before the write, and what is left is written after it.
+    if (!error && full) error = put(handle, bytes, done);
+  }
+  return {static_cast<std::uint16_t>(done), error};
+}
+
+// Writes `bytes` from `done` on, counting what is written into `done` and
+// into the handle's waiting cut. No room left (the disk, a quota, the
+// file-size limit) ends it short, which is how DOS tells a full disk.
+std::uint16_t HostDos::put(Handle handle, std::span<const std::uint8_t> bytes, std::size_t& done) {
+  const auto found = cuts_.find(handle);
+  off_t* cut = found == cuts_.end() ? nullptr : &found->second;
   while (done < bytes.size()) {
     const ssize_t n = ::write(handle, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
+      if (cut) *cut += n;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    // No room left (the disk, a quota, the file-size limit): a short write,
-    // which is how DOS tells a full disk.
     if (n == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
-    return {static_cast<std::uint16_t>(done), write_failure(handle, errno)};
+    return write_failure(handle, errno);
   }
-  return {static_cast<std::uint16_t>(done), dos_error::none};
+  return dos_error::none;
+}
+
+// The waiting cut of a handle, if any, at the end of what was written since.
+std::uint16_t HostDos::make_cut(Handle handle) {
+  const auto cut = cuts_.find(handle);
+  if (cut == cuts_.end()) return dos_error::none;
+  const off_t at = cut->second;
+  cuts_.erase(cut);
+  if (::ftruncate(handle, at) != 0 && errno != EINVAL) return write_failure(handle, errno);
+  return dos_error::none;
 }
 
 // A write that the host refuses for another reason. On a standard handle the
@@ -233,20 +267,25 @@ std::uint16_t HostDos::write_failure(Handle handle, int error) {
   return critical_failure(code, !is_character_device(handle));
 }
 
+std::uint16_t HostDos::information_of(const struct stat& st) {
+  if (S_ISCHR(st.st_mode)) return device_bits::character_device | device_bits::null_device;
+  // A FIFO or a socket is a character device too: its bytes pass through.
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return device_bits::character_device;
+  return current_drive();
+}
+
+// What a file opened here is was seen at its open.
 DosResult<std::uint16_t> HostDos::other_information(Handle handle) {
+  if (const auto known = opened_.find(handle); known != opened_.end()) {
+    return {known->second, dos_error::none};
+  }
   struct stat st {};
   if (::fstat(handle, &st) != 0) return {0, fail(dos_error::invalid_handle)};
-  if (S_ISCHR(st.st_mode)) {
-    return {device_bits::character_device | device_bits::null_device, dos_error::none};
-  }
-  // A FIFO or a socket is a character device too: its bytes pass through.
-  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
-    return {device_bits::character_device, dos_error::none};
-  }
-  return {current_drive(), dos_error::none};
+  return {information_of(st), dos_error::none};
 }
 
 std::uint16_t HostDos::set_device_information(Handle handle, std::uint16_t) {
+  if (opened_.contains(handle)) return dos_error::none;
   struct stat st {};
   return ::fstat(handle, &st) == 0 ? dos_error::none : fail(dos_error::invalid_handle);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
 #include <set>
+
+#include <sys/stat.h>
 
 #include "platform/console_dos.hpp"
 #include "platform/host/host_disk.hpp"
@@ -58,6 +61,9 @@ class HostDos : public ConsoleDos {
   std::uint16_t write_failure(Handle handle, int error);
   void before_other_files();
   ssize_t read_host(Handle handle, std::span<std::uint8_t> into);
+  std::uint16_t put(Handle handle, std::span<const std::uint8_t> bytes, std::size_t& done);
+  std::uint16_t make_cut(Handle handle);
+  std::uint16_t information_of(const struct stat& st);
 
   HostDisk disk_;
   ConsoleDevice& console_;
@@ -66,6 +72,10 @@ class HostDos : public ConsoleDos {
   OutputBuffer* standard_output_;
   InputReadAhead* standard_input_;
   std::set<Handle> console_handles_;  // handles of CON
+  // Cuts that wait for the bytes written after them: where the file ends.
+  std::map<Handle, off_t> cuts_;
+  // The device information of the files opened by name.
+  std::map<Handle, std::uint16_t> opened_;
   mutable std::array<std::optional<bool>, 3> standard_is_terminal_;
   std::uint16_t extended_error_ = 0;
   bool break_checking_ = false;

@@ -1,6 +1,7 @@
 #include "platform/host/host_platform.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -63,9 +64,13 @@ bool plain_terminal(const std::vector<std::string>& environment) {
 }  // namespace
 
 HostPlatform::ProcessStart::ProcessStart() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    // open gives the lowest free number, which is this one.
-    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) ::open("/dev/null", O_RDWR);
+  // One poll tells which of the three are closed; open gives the lowest
+  // free number, which is the closed one.
+  pollfd handles[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  while (::poll(handles, 3, 0) < 0 && errno == EINTR) {
+  }
+  for (const pollfd& handle : handles) {
+    if (handle.revents & POLLNVAL) ::open("/dev/null", O_RDWR);
   }
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);

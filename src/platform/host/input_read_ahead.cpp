@@ -118,7 +118,10 @@ void InputReadAhead::give_back() {
   const int saved_errno = errno;
   if (kind_ == Kind::pipe) take_handed_out();
   const off_t at = used_;
-  if (kind_ == Kind::file && at >= 0) ::lseek(fd_, at, SEEK_SET);
+  if (kind_ == Kind::file && at >= 0 && at != given_back_) {
+    ::lseek(fd_, at, SEEK_SET);
+    given_back_ = at;
+  }
   errno = saved_errno;
 }
 

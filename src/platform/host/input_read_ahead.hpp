@@ -65,6 +65,7 @@ class InputReadAhead {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   std::atomic<off_t> used_{-1};
+  std::atomic<off_t> given_back_{-1};  // where the offset was set at the last end
   std::atomic<std::size_t> handed_{0};
 };
 

@@ -56,15 +56,18 @@ void restore_on_signal(int signal_number) {
 // A signal that was ignored at start stays ignored (nohup). The handlers of
 // requests let interrupted calls go on: the waits are woken by the
 // self-pipe.
+// The handler is set and the action found is read in one call; an ignored
+// one is put back.
 void catch_each(std::span<const int> signals, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
   for (int sig : signals) {
     struct sigaction found {};
-    if (::sigaction(sig, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = flags;
-    ::sigaction(sig, &action, nullptr);
+    if (::sigaction(sig, &action, &found) == 0 && found.sa_handler == SIG_IGN) {
+      ::sigaction(sig, &found, nullptr);
+    }
   }
 }
 
@@ -159,15 +162,7 @@ bool TerminalSession::serves_console() const {
 // self-pipe is made here, before any file of the program is open.
 void TerminalSession::catch_signals() {
   g_active_session = this;
-  int fds[2];
-  if (wake_[0] < 0 && ::pipe(fds) == 0) {
-    for (int fd : fds) {
-      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    }
-    wake_[0] = fds[0];
-    wake_[1] = fds[1];
-  }
+  if (wake_[0] < 0 && ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
   catch_each(kEndRequests, on_request, SA_RESTART);
   catch_each(kEndsAtOnce, restore_on_signal, 0);
 }
