@@ -207,10 +207,8 @@ class LineEditor::Session {
     // Standard output receives the whole line behind its prompt, as the
     // transcript of the entry; the screen, where the keyboard's echo went,
     // keeps its cursor where Enter found it.
-    for (const char ch : line_) {
-      const auto byte = static_cast<std::uint8_t>(ch);
-      platform_.dos.write(1, std::span(&byte, 1));
-    }
+    platform_.dos.write_each(
+        1, std::span(reinterpret_cast<const std::uint8_t*>(line_.data()), line_.size()));
   }
 
   platform::Platform platform_;

@@ -1,5 +1,8 @@
 #include "console/screen.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 #include "base/runtime_error.hpp"
 #include "fields/number_text.hpp"
 
@@ -11,6 +14,24 @@ bool is_console_device(platform::DosResult<std::uint16_t> info) {
   using namespace platform::device_bits;
   return info.ok() && (info.value & character_device) &&
          (info.value & (console_input | console_output));
+}
+
+// Where the first character at or after `from` lies that is not written as
+// itself (00h, CR or LF); the text's size when there is none. Eight
+// characters at a time are passed over while none of them is below 0Eh.
+std::size_t next_special(std::string_view text, std::size_t from) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  for (; from + 8 <= text.size(); from += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + from, 8);
+    if (((word - kOnes * 0x0E) & ~word & kHighs) != 0) break;
+  }
+  for (; from < text.size(); ++from) {
+    const auto ch = static_cast<unsigned char>(text[from]);
+    if (ch <= '\r' && (ch == '\0' || ch == '\r' || ch == '\n')) break;
+  }
+  return from;
 }
 
 bool supported_rows(int rows) {
@@ -93,7 +114,7 @@ void Screen::fit(std::size_t length) {
 void Screen::show_text(std::string_view text, Ending ending) {
   fit(text.size());
   if (!output_is_console_) {
-    for (unsigned char ch : text) write_redirected(ch);
+    write_redirected(text);
   } else if (!text.empty()) {
     touch();
     if (fits_plainly(text)) {
@@ -131,7 +152,7 @@ void Screen::show_number(float value, Ending ending) {
 
 void Screen::line_end() {
   if (!output_is_console_) {
-    write_redirected('\r');
+    write_redirected("\r");
     return;
   }
   touch();
@@ -139,18 +160,25 @@ void Screen::line_end() {
   sync_hardware_cursor();
 }
 
-void Screen::write_redirected(unsigned char ch) {
-  if (ch == 0) return;
-  if (ch == '\r' || ch == '\n') {
-    const std::uint8_t crlf[2] = {'\r', '\n'};
-    platform_.dos.write(1, std::span(crlf, 1));
-    platform_.dos.write(1, std::span(crlf + 1, 1));
-    output_column_ = 1;
-    return;
+// Each character goes through DOS on its own; a CR or LF becomes CR LF, and
+// 00h is dropped. The plain characters between them are handed over as one
+// run of such writes.
+void Screen::write_redirected(std::string_view text) {
+  static constexpr std::uint8_t kCrLf[2] = {'\r', '\n'};
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = next_special(text, start);
+    if (end > start) {
+      platform_.dos.write_each(
+          1, std::span(reinterpret_cast<const std::uint8_t*>(text.data()) + start, end - start));
+      output_column_ += static_cast<int>(end - start);
+    }
+    if (end == text.size()) break;
+    if (text[end] != '\0') {
+      platform_.dos.write_each(1, kCrLf);
+      output_column_ = 1;
+    }
+    start = end + 1;
   }
-  const std::uint8_t byte[1] = {ch};
-  platform_.dos.write(1, byte);
-  ++output_column_;
 }
 
 void Screen::put_on_screen(unsigned char ch, bool glyph) {

@@ -61,7 +61,7 @@ class Screen {
   bool fits_plainly(std::string_view text) const;
   void copy_to_row(std::string_view text);
   void put_char(unsigned char ch);
-  void write_redirected(unsigned char ch);
+  void write_redirected(std::string_view text);
   void screen_line_end();
   void store(unsigned char ch);
   void sync_hardware_cursor();

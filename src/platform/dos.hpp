@@ -76,6 +76,11 @@ class Dos {
   virtual std::uint16_t close(Handle handle) = 0;
   virtual DosResult<std::uint16_t> read(Handle handle, std::span<std::uint8_t> into) = 0;
   virtual DosResult<std::uint16_t> write(Handle handle, std::span<const std::uint8_t> bytes) = 0;
+  // Each byte written with a write call of its own, in turn, whatever they
+  // return. A DOS may serve such calls together where no caller can tell.
+  virtual void write_each(Handle handle, std::span<const std::uint8_t> bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) write(handle, bytes.subspan(i, 1));
+  }
 
   // Device information (44h, subfunctions 00h and 01h).
   virtual DosResult<std::uint16_t> device_information(Handle handle) = 0;

@@ -257,6 +257,16 @@ std::uint16_t HostDos::make_cut(Handle handle) {
   return dos_error::none;
 }
 
+// Bytes written one by one to redirected standard output would each be
+// added to its buffer, which can take them all at once.
+void HostDos::write_each(Handle handle, std::span<const std::uint8_t> bytes) {
+  if (handle == 1 && standard_output_ && !is_console(1)) {
+    standard_output_->add(bytes);
+  } else {
+    Dos::write_each(handle, bytes);
+  }
+}
+
 // A write that the host refuses for another reason. On a standard handle the
 // failure is only returned, never a hardware condition: what fails to reach
 // redirected output is passed over. On a file or device it is the condition

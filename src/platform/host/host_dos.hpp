@@ -26,7 +26,7 @@ namespace vornel::platform::host {
 // end of a pipe sees the prompt first. Redirected standard input is read
 // through `standard_input` when one is given; what it read ahead is read
 // again after another file is touched.
-class HostDos : public ConsoleDos {
+class HostDos final : public ConsoleDos {
  public:
   HostDos(HostDisk disk, ConsoleDevice& console, Machine& machine,
           std::vector<std::string> environment, OutputBuffer* standard_output = nullptr,
@@ -35,6 +35,7 @@ class HostDos : public ConsoleDos {
   DosResult<Handle> open(std::string_view path, Access access) override;
   DosResult<Handle> create(std::string_view path, std::uint8_t attributes) override;
   std::uint16_t close(Handle handle) override;
+  void write_each(Handle handle, std::span<const std::uint8_t> bytes) override;
   std::uint16_t set_device_information(Handle handle, std::uint16_t word) override;
   std::uint16_t extended_error() override { return extended_error_; }
   void disk_reset() override {}

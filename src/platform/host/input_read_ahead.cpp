@@ -21,8 +21,7 @@ InputReadAhead::~InputReadAhead() {
 
 // A pipe is looked into only where tee works on it: tried once, on nothing,
 // which returns at once.
-InputReadAhead::Kind InputReadAhead::kind() {
-  if (kind_) return *kind_;
+InputReadAhead::Kind InputReadAhead::find_kind() {
   kind_ = Kind::none;
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return *kind_;
@@ -38,18 +37,6 @@ InputReadAhead::Kind InputReadAhead::kind() {
     }
   }
   return *kind_;
-}
-
-bool InputReadAhead::applies() {
-  return kind() != Kind::none;
-}
-
-bool InputReadAhead::never_waits() {
-  return kind() == Kind::file || (kind() == Kind::pipe && begin_ < end_);
-}
-
-void InputReadAhead::settle() {
-  if (kind() == Kind::pipe && begin_ == end_) take_handed_out();
 }
 
 void InputReadAhead::forget() {
@@ -105,9 +92,8 @@ ssize_t InputReadAhead::fill_from_pipe() {
 // Takes out of the pipe the bytes that were handed out; they are there, so
 // this never waits.
 void InputReadAhead::take_handed_out() {
-  std::uint8_t scrap[512];
   for (std::size_t left = handed_; left > 0; left = handed_) {
-    const ssize_t n = ::read(fd_, scrap, std::min(left, sizeof scrap));
+    const ssize_t n = ::read(fd_, scrap_, std::min(left, sizeof scrap_));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     handed_ -= static_cast<std::size_t>(n);

@@ -28,13 +28,15 @@ class InputReadAhead {
   ~InputReadAhead();
 
   // Whether the descriptor is read ahead. Asked of the host once.
-  bool applies();
+  bool applies() { return kind() != Kind::none; }
   // Whether the next read is sure not to wait: a file, or a byte looked at
   // and not yet handed out.
-  bool never_waits();
+  bool never_waits() { return kind() == Kind::file || (kind() == Kind::pipe && begin_ < end_); }
   // Before a look at the input (whether a read would wait): the bytes
   // handed out leave a pipe, so that what it holds is only what is to come.
-  void settle();
+  void settle() {
+    if (kind() == Kind::pipe && begin_ == end_) take_handed_out();
+  }
   // Reads into `into` as read(2) does (0 at the end of the data, -1 and
   // errno on failure).
   ssize_t read(std::span<std::uint8_t> into);
@@ -49,7 +51,9 @@ class InputReadAhead {
   enum class Kind { none, file, pipe };
   static constexpr std::size_t kSize = 4096;
 
-  Kind kind();
+  // What the descriptor is, asked of the host at the first use.
+  Kind kind() { return kind_ ? *kind_ : find_kind(); }
+  Kind find_kind();
   ssize_t fill_from_file();
   ssize_t fill_from_pipe();
   void take_handed_out();
@@ -58,6 +62,7 @@ class InputReadAhead {
   std::optional<Kind> kind_;
   int look_[2] = {-1, -1};  // the pipe of our own that tee copies into
   std::uint8_t bytes_[kSize] = {};
+  std::uint8_t scrap_[kSize] = {};  // where the bytes handed out are taken to
   // bytes_[begin_, end_) are not used yet. For a file, `used_` is the place
   // of the first of them, -1 before the first read; for a pipe, `handed_`
   // counts the bytes handed out but still in the pipe. A signal handler

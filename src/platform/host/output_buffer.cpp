@@ -13,7 +13,7 @@ static_assert(std::atomic<std::size_t>::is_always_lock_free);
 // the order of the stores needs only signal fences, not the full barriers of
 // sequentially consistent atomics, which would cost more than the copy of
 // a character itself.
-void OutputBuffer::add(std::span<const std::uint8_t> bytes) {
+void OutputBuffer::add_in_blocks(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     if (end_.load(std::memory_order_relaxed) == kSize) write_out();
     const std::size_t at = end_.load(std::memory_order_relaxed);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -20,14 +21,25 @@ class OutputBuffer {
   OutputBuffer& operator=(const OutputBuffer&) = delete;
   ~OutputBuffer() { write_out(); }
 
-  void add(std::span<const std::uint8_t> bytes);
+  // What fits in the room left is copied at once; more is taken block by
+  // block, each full block written out before the next is begun.
+  void add(std::span<const std::uint8_t> bytes) {
+    const std::size_t at = end_.load(std::memory_order_relaxed);
+    if (bytes.size() > kSize - at) return add_in_blocks(bytes);
+    std::copy_n(bytes.begin(), bytes.size(), bytes_ + at);
+    // Ordered for a signal handler of this same thread (see write_out).
+    std::atomic_signal_fence(std::memory_order_release);
+    end_.store(at + bytes.size(), std::memory_order_relaxed);
+  }
   // Writes out what is collected. Only async-signal-safe calls: this runs
   // from a signal handler too.
   void write_out();
   bool empty() const { return begin_ == end_; }
 
  private:
-  static constexpr std::size_t kSize = 4096;
+  static constexpr std::size_t kSize = 65536;
+
+  void add_in_blocks(std::span<const std::uint8_t> bytes);
 
   int fd_;
   std::uint8_t bytes_[kSize] = {};

@@ -5,6 +5,7 @@
 namespace vornel::platform::host {
 
 void OutsideRequests::serve() {
+  if (!terminal_.any_request()) return;
   if (terminal_.end_signal() != 0) throw EndRequested{};
   if (terminal_.take_stop_request()) {
     video_.present();

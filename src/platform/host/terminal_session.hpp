@@ -95,6 +95,12 @@ class TerminalSession {
   // SIGINT; 0 while none did.
   int end_signal() const { return end_signal_; }
   // Each is true once after its signal came: SIGTSTP, SIGCONT, SIGWINCH.
+  // Whether any request waits to be served, read without taking it.
+  bool any_request() const {
+    return end_signal_.load(std::memory_order_relaxed) != 0 ||
+           stop_requested_.load(std::memory_order_relaxed) ||
+           continued_.load(std::memory_order_relaxed) || resized_.load(std::memory_order_relaxed);
+  }
   bool take_stop_request() { return stop_requested_.exchange(false); }
   bool take_continued() { return continued_.exchange(false); }
   bool take_resized() { return resized_.exchange(false); }

@@ -84,6 +84,7 @@ DosResult<std::uint16_t> SimDos::write_other(Handle handle, std::span<const std:
     return request(call, bytes.size(), [&] { return files_.write(handle, bytes); });
   }
   output_.append(bytes.begin(), bytes.end());
+  ++output_writes_;
   return {static_cast<std::uint16_t>(bytes.size()), dos_error::none};
 }
 

@@ -39,6 +39,8 @@ class SimDos : public ConsoleDos {
   void redirect_input(std::string bytes);
   void redirect_output() { output_is_console_ = false; }
   const std::string& output() const { return output_; }
+  // How many writes made the redirected output.
+  std::size_t output_writes() const { return output_writes_; }
   void set_version(std::uint16_t v) { version_ = v; }
   void set_environment(std::vector<std::string> e) { environment_ = std::move(e); }
   DosFaults& faults() { return faults_; }
@@ -93,6 +95,7 @@ class SimDos : public ConsoleDos {
   std::string input_;
   std::size_t input_at_ = 0;
   std::string output_;
+  std::size_t output_writes_ = 0;
   std::uint16_t version_ = 0x1E03;
   std::vector<std::string> environment_;
   bool break_checking_ = false;

@@ -396,6 +396,11 @@ TEST(Screen, RedirectedOutputEndsLinesWithCrLf) {
       {"a\rb\nc", "a\r\nb\r\nc\r\n"},
       {"a\tb\ac\x1F", "a\tb\ac\x1F\r\n"},
       {std::string(100, 'x'), std::string(100, 'x') + "\r\n"},  // no wrapping
+      // Past the first eight characters, and codes near those that act.
+      {std::string("abcdefgh\rijklmnopq\0rstuvwx\nyz", 32),
+       "abcdefgh\r\nijklmnopqrstuvwx\r\nyz\r\n"},
+      {"\x0B\x0C\x0E\x80\x8A\x8D\xFF\x01\x09\x1A\x1B",
+       "\x0B\x0C\x0E\x80\x8A\x8D\xFF\x01\x09\x1A\x1B\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.text));
@@ -404,6 +409,7 @@ TEST(Screen, RedirectedOutputEndsLinesWithCrLf) {
     con.start(5, 10);
     con.screen.show_text(c.text, Ending::line_end);
     EXPECT_EQ(con.sim.sim.dos.output(), c.output);
+    EXPECT_EQ(con.sim.sim.dos.output_writes(), c.output.size());  // each character on its own
     EXPECT_FALSE(con.screen.screen_used());
     EXPECT_EQ(con.non_blank_cells(), 0);
     EXPECT_EQ(con.sim.sim.video.bells(), 0);
