@@ -156,20 +156,25 @@ std::optional<DosDevice> dos_device(std::string_view part) {
 }
 
 HostDisk::HostDisk(std::string root, std::optional<std::string> working_directory)
-    : root_(std::move(root)), working_known_(working_directory.has_value()) {
-  if (!working_directory) return;
-  std::string_view wd = *working_directory;
+    : root_(std::move(root)), working_directory_(std::move(working_directory)) {}
+
+const HostDisk::WorkingForm& HostDisk::working() const {
+  if (working_) return *working_;
+  WorkingForm& form = working_.emplace();
+  if (!working_directory_) return form;
+  std::string_view wd = *working_directory_;
   std::string_view rt = root_;
   while (rt.size() > 1 && rt.back() == '/') rt.remove_suffix(1);
   if (rt != "/" && wd.starts_with(rt)) wd.remove_prefix(rt.size());
-  working_parts_ = split_host_path(wd);
+  form.parts = split_host_path(wd);
 
-  if (dos_form(working_parts_, 0).size() <= kMaxCurrentDirectory) return;
-  for (hidden_parts_ = 1; hidden_parts_ < working_parts_.size(); ++hidden_parts_) {
-    const std::string rest = dos_form(working_parts_, hidden_parts_);
+  if (dos_form(form.parts, 0).size() <= kMaxCurrentDirectory) return form;
+  for (form.hidden_parts = 1; form.hidden_parts < form.parts.size(); ++form.hidden_parts) {
+    const std::string rest = dos_form(form.parts, form.hidden_parts);
     if (9 + rest.size() <= kMaxCurrentDirectory) break;  // the alias, a backslash, the rest
   }
-  hidden_alias_ = hidden_directory_alias(working_parts_, hidden_parts_);
+  form.hidden_alias = hidden_directory_alias(form.parts, form.hidden_parts);
+  return form;
 }
 
 std::string HostDisk::dos_name(std::string_view host_name) {
@@ -178,10 +183,11 @@ std::string HostDisk::dos_name(std::string_view host_name) {
 }
 
 std::optional<std::string> HostDisk::current_directory() const {
-  if (!working_known_) return std::nullopt;
-  if (hidden_parts_ == 0) return dos_form(working_parts_, 0);
-  std::string result = hidden_alias_;
-  const std::string rest = dos_form(working_parts_, hidden_parts_);
+  if (!working_directory_) return std::nullopt;
+  const WorkingForm& form = working();
+  if (form.hidden_parts == 0) return dos_form(form.parts, 0);
+  std::string result = form.hidden_alias;
+  const std::string rest = dos_form(form.parts, form.hidden_parts);
   if (!rest.empty()) result += '\\' + rest;
   return result;
 }
@@ -196,7 +202,8 @@ HostDisk::Match HostDisk::match_part(const std::string& host_dir, std::string_vi
   // The part in upper case sorts first of all the names that equal it
   // ignoring case, so when it is there it is the match a listing would
   // give, and no listing is needed.
-  if (const std::string written = upper_text(part); matches(written)) {
+  if (const std::string written = upper_text(part);
+      written != "." && written != ".." && matches(written)) {
     struct stat st {};
     const std::string path = join_host(host_dir, written);
     if (last ? ::lstat(path.c_str(), &st) == 0 : ::stat(path.c_str(), &st) == 0) {
@@ -261,6 +268,7 @@ HostDisk::Place HostDisk::locate(std::string_view dos_path) const {
     start = end + 1;
   }
 
+  const WorkingForm& form = working();
   std::string host = root_;
   // The index of the working directory's part that the path may still
   // follow; past the end once it has left the way there.
@@ -270,9 +278,9 @@ HostDisk::Place HostDisk::locate(std::string_view dos_path) const {
     if (parts[i].empty()) {
       return refused(last ? dos_error::file_not_found : dos_error::path_not_found, host);
     }
-    if (i == 0 && hidden_parts_ > 0 && parts[i] == hidden_alias_) {
-      for (std::size_t k = 0; k < hidden_parts_; ++k) host = join_host(host, working_parts_[k]);
-      working_at = hidden_parts_;
+    if (i == 0 && form.hidden_parts > 0 && parts[i] == form.hidden_alias) {
+      for (std::size_t k = 0; k < form.hidden_parts; ++k) host = join_host(host, form.parts[k]);
+      working_at = form.hidden_parts;
       continue;
     }
     if (last) {
@@ -283,20 +291,19 @@ HostDisk::Place HostDisk::locate(std::string_view dos_path) const {
         return place;
       }
     }
-    const std::string* working =
-        working_at < working_parts_.size() ? &working_parts_[working_at] : nullptr;
+    const std::string* working = working_at < form.parts.size() ? &form.parts[working_at] : nullptr;
     const Match match = match_part(host, parts[i], last, working);
     if (match.error) return refused(match.error);
     if (!match.name) {
       if (last) return refused(dos_error::file_not_found, join_host(host, parts[i]));
       return refused(dos_error::path_not_found);
     }
-    working_at = working && *match.name == *working ? working_at + 1 : working_parts_.size();
+    working_at = working && *match.name == *working ? working_at + 1 : form.parts.size();
     host = join_host(host, *match.name);
     // A directory that the path leaves by the next part of the way to the
     // working directory is proved one by the check of a directory below it.
-    const bool next_on_way = i + 2 < parts.size() && working_at < working_parts_.size() &&
-                             dos_name(working_parts_[working_at]) == parts[i + 1];
+    const bool next_on_way = i + 2 < parts.size() && working_at < form.parts.size() &&
+                             dos_name(form.parts[working_at]) == parts[i + 1];
     if (!last && !match.directory && !next_on_way && !is_directory(host)) {
       return refused(dos_error::path_not_found);
     }

@@ -83,13 +83,19 @@ class HostDisk {
                    const std::string* working) const;
   Match look_up_unlisted(const std::string& host_dir, std::string_view part) const;
 
+  // The working directory as DOS sees it, worked out when a name first needs it.
+  struct WorkingForm {
+    std::vector<std::string> parts;  // host names from root to the working directory
+    // A working directory too deep for DOS: its first `hidden_parts` parts
+    // appear as the one part `hidden_alias`.
+    std::size_t hidden_parts = 0;
+    std::string hidden_alias;
+  };
+  const WorkingForm& working() const;
+
   std::string root_;
-  bool working_known_ = false;
-  std::vector<std::string> working_parts_;  // host names from root to the working directory
-  // A working directory too deep for DOS: its first `hidden_parts_` parts
-  // appear as the one part `hidden_alias_`.
-  std::size_t hidden_parts_ = 0;
-  std::string hidden_alias_;
+  std::optional<std::string> working_directory_;
+  mutable std::optional<WorkingForm> working_;
 };
 
 }  // namespace vornel::platform::host

@@ -38,6 +38,24 @@ TEST(HostDisk, LocatesByShortFormPreferringExactNames) {
   EXPECT_EQ(disk.locate("D:\\PAGE.001").error, dos_error::path_not_found);
 }
 
+// Of the names that equal a part ignoring case, the one in upper case sorts
+// first; "." and ".." are no entries of a directory.
+TEST(HostDisk, TheNameInUpperCaseComesFirstAndDotsAreNoEntries) {
+  testing::TempDir root;
+  root.mkdir("work/nodes");
+  root.mkdir("work/NODES");
+  root.write("work/NODES/page.001", "lower");
+  root.write("work/NODES/PAGE.001", "upper");
+  root.write("work/nodes/Page.002", "mixed");
+  HostDisk disk(root.path().string(), (root.path() / "work").string());
+
+  EXPECT_EQ(disk.locate("C:\\WORK\\NODES\\PAGE.001").host_path,
+            (root.path() / "work/NODES/PAGE.001").string());
+  EXPECT_EQ(disk.locate("C:\\WORK\\NODES\\PAGE.002").error, dos_error::file_not_found);
+  EXPECT_EQ(disk.locate("C:\\WORK\\..").error, dos_error::file_not_found);
+  EXPECT_EQ(disk.locate("C:\\WORK\\.").error, dos_error::file_not_found);
+}
+
 TEST(HostDisk, TheWorkingDirectoryWinsAmongEqualShortForms) {
   testing::TempDir root;
   root.mkdir("tmp.aaaa1");
