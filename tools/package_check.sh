@@ -77,7 +77,7 @@ example=$(awk '/^EXAMPLES$/ { on = 1; next } on && /^[A-Z]/ { exit }
                on && shown' <<<"$page")
 commands=$(sed -n 's/^ *\$ //p' <<<"$example")
 expected=$(grep -v '^ *\$ ' <<<"$example" | sed 's/^ *//')
-[ -n "$commands" ] && [ -n "$expected" ] || fail "no example found in EXAMPLES"
+if [ -z "$commands" ] || [ -z "$expected" ]; then fail "no example found in EXAMPLES"; fi
 mkdir "$scratch/example"
 printed=$(cd "$scratch/example" && env -i PATH=/usr/bin:/bin LC_ALL=C sh -e -c "$commands" </dev/null 2>&1) ||
   fail "the example's commands failed:"$'\n'"$printed"
