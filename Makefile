@@ -7,6 +7,8 @@ DEMO := build/demo
 BUILD_PACKAGES := cmake ninja-build g++
 TEST_PACKAGES := $(BUILD_PACKAGES) googletest libgtest-dev libvterm-dev pkg-config
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev time
+DEB_PACKAGES := $(BUILD_PACKAGES) build-essential debhelper dpkg-dev lintian
+PACKAGE_CHECK_PACKAGES := $(DEB_PACKAGES) man-db mandoc
 
 # Installs the missing packages of a list when run as root; otherwise names
 # the one apt-get command that does it.
@@ -21,7 +23,8 @@ define install_packages
 	  fi; fi
 endef
 
-.PHONY: build run test test-asan bench install build-deps test-deps bench-deps clean
+.PHONY: build run test test-asan bench install deb package-check build-deps test-deps \
+	bench-deps deb-deps package-check-deps clean
 
 build: build-deps
 	cmake --preset release
@@ -45,6 +48,12 @@ test-deps:
 bench-deps:
 	$(call install_packages,$(BENCH_PACKAGES))
 
+deb-deps:
+	$(call install_packages,$(DEB_PACKAGES))
+
+package-check-deps:
+	$(call install_packages,$(PACKAGE_CHECK_PACKAGES))
+
 test: test-deps
 	cmake --preset test
 	cmake --build --preset test
@@ -63,9 +72,20 @@ bench: bench-deps
 	build/bench/bench/vornel_bench
 	bench/paging_bench.sh build/bench
 
+# The program and its manual page (uncompressed), under $(DESTDIR)$(PREFIX).
 install: build
-	install -d $(DESTDIR)$(PREFIX)/bin
+	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man1
 	install -m 755 build/vornel $(DESTDIR)$(PREFIX)/bin/vornel
+	install -m 644 doc/vornel.1 $(DESTDIR)$(PREFIX)/share/man/man1/vornel.1
+
+# The Debian package, built from a copy of the sources alone: build/vornel_*.deb.
+deb: deb-deps
+	tools/build_deb.sh
+
+# Builds the package, installs it on this machine, tries it and removes it
+# again; it needs root and says so otherwise.
+package-check:
+	tools/package_check.sh
 
 clean:
 	rm -rf build
