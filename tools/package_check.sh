@@ -55,6 +55,7 @@ files=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '/$' | sort)
 ./usr/share/doc/vornel/changelog.gz
 ./usr/share/doc/vornel/copyright
 ./usr/share/doc/vornel/examples/oxvrnl.cfg
+./usr/share/lintian/overrides/vornel
 ./usr/share/man/man1/vornel.1.gz" ] || fail "unexpected files in $deb:"$'\n'"$files"
 
 step "lintian $deb"
