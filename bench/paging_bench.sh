@@ -61,18 +61,23 @@ $(row "the same from a pipe, \`cat file \| vornel\` against \`cat file \| awk â€
 Peak memory (maximum resident set): ${peak_10k} KB after 10,000 entries,
 ${peak_1m} KB after 1,000,000 (target: the same).
 
-## Where the targets are missed
+## What the figures rest on
 
-- One paging, about 2 times \`/bin/true\`: the run makes about 180 system
-  calls, against a few dozen for \`/bin/true\`. They are the loading of libc and
-  libm; a listing of the working directory and of the page directory, since
-  the file itself is found by its own name, ignoring case; the opens of the
-  configuration and the page file; and the closing of both.
-- A million entries, about 3 times awk: the line editor takes
-  each byte as a key. Each character of the transcript goes on its own
-  through the screen writer and the DOS write service into the output
-  buffer, as the one-character model of the console has it.
-- From a pipe, the same as from a file: the pipe is looked into with
-  tee(2) and read in blocks as a file is.
+- One paging: the program is linked statically, so no shared library is
+  loaded at its start (linked against the shared libc it took about 1.5
+  times \`/bin/true\` here). The run makes about 85 system calls. The
+  page file of an earlier paging is written over and then cut to its new
+  length: cut to nothing first, some file systems (ext4 among them) flush
+  it at its close, which alone cost more than a whole \`/bin/true\`. A name
+  whose host entry is spelled in upper case, as the program creates page
+  files, is found without listing its directory.
+- A million entries: each character still goes through DOS on its own,
+  but the plain characters between line ends are handed over as one run
+  of such writes, which the host adds to the output buffer at once.
+  Output is written in blocks of 64 KiB.
+- From a pipe: the pipe is looked into with tee(2) and read in blocks as a
+  file is; the bytes used are taken from it in one read a block.
+- The machine these figures come from runs other work beside them; the
+  ratios move by about a tenth from run to run.
 DOC
 cat "$out"
