@@ -49,7 +49,7 @@ class InputReadAhead {
 
  private:
   enum class Kind { none, file, pipe };
-  static constexpr std::size_t kSize = 4096;
+  static constexpr std::size_t kSize = 65536;
 
   // What the descriptor is, asked of the host at the first use.
   Kind kind() { return kind_ ? *kind_ : find_kind(); }
