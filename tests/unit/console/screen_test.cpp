@@ -397,7 +397,7 @@ TEST(Screen, RedirectedOutputEndsLinesWithCrLf) {
       {"a\tb\ac\x1F", "a\tb\ac\x1F\r\n"},
       {std::string(100, 'x'), std::string(100, 'x') + "\r\n"},  // no wrapping
       // Past the first eight characters, and codes near those that act.
-      {std::string("abcdefgh\rijklmnopq\0rstuvwx\nyz", 32),
+      {std::string("abcdefgh\rijklmnopq\0rstuvwx\nyz", 29),
        "abcdefgh\r\nijklmnopqrstuvwx\r\nyz\r\n"},
       {"\x0B\x0C\x0E\x80\x8A\x8D\xFF\x01\x09\x1A\x1B",
        "\x0B\x0C\x0E\x80\x8A\x8D\xFF\x01\x09\x1A\x1B\r\n"},
