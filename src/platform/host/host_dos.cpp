@@ -59,6 +59,15 @@ void HostDos::before_other_files() {
   if (standard_input_) standard_input_->forget();
 }
 
+// Another handle may reach the same host file: the waiting cuts are made
+// before it is opened or read. One that fails waits on, to be reported on
+// its own handle.
+void HostDos::make_waiting_cuts() {
+  std::erase_if(cuts_, [](const auto& cut) {
+    return ::ftruncate(cut.first, cut.second) == 0 || errno == EINVAL;
+  });
+}
+
 std::uint16_t HostDos::fail(std::uint16_t code, std::uint16_t extended) {
   extended_error_ = extended ? extended : code;
   return code;
@@ -97,6 +106,7 @@ std::uint16_t HostDos::from_errno(int error) {
 
 DosResult<Handle> HostDos::open(std::string_view path, Access access) {
   before_other_files();
+  make_waiting_cuts();
   const HostDisk::Place place = disk_.locate(path);
   if (place.error) return {0, fail(place.error)};
   if (place.device) return open_device(*place.device);
@@ -134,6 +144,7 @@ DosResult<Handle> HostDos::open_device(DosDevice device) {
 
 DosResult<Handle> HostDos::create(std::string_view path, std::uint8_t attributes) {
   before_other_files();
+  make_waiting_cuts();
   const HostDisk::Place place = disk_.locate(path);
   if (place.error && place.error != dos_error::file_not_found) return {0, fail(place.error)};
   if (place.device) return open_device(*place.device);
@@ -177,6 +188,7 @@ DosResult<std::uint16_t> HostDos::read_other(Handle handle, std::span<std::uint8
   if (handle != 0) {
     before_other_files();
     if (const std::uint16_t error = make_cut(handle)) return {0, error};
+    make_waiting_cuts();
   } else if (standard_output_ && !standard_output_->empty() &&
              !(standard_input_ && standard_input_->never_waits()) && would_wait(0)) {
     standard_output_->write_out();

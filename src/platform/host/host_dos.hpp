@@ -64,6 +64,7 @@ class HostDos final : public ConsoleDos {
   ssize_t read_host(Handle handle, std::span<std::uint8_t> into);
   std::uint16_t put(Handle handle, std::span<const std::uint8_t> bytes, std::size_t& done);
   std::uint16_t make_cut(Handle handle);
+  void make_waiting_cuts();
   std::uint16_t information_of(const struct stat& st);
 
   HostDisk disk_;

@@ -1,0 +1,68 @@
+// A write of nothing cuts a file; the host makes the cut once the bytes
+// after it are written, and before anything else could see the file.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "support/sim_program.hpp"
+
+namespace vornel::platform {
+namespace {
+
+using testing::SimProgram;
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+struct CutCase {
+  const char* name;
+  const char* written_after;  // written after the cut
+  const char* left;           // the file at its close
+};
+
+class WaitingCut : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(WaitingCut, LeavesTheFileAsACutAtOnceWould) {
+  SimProgram p;
+  p.file("PAGE.003", "an older and longer page\r\n");
+  Dos& dos = p.sim.dos;
+  const auto handle = dos.open("C:\\WORK\\PAGE.003", Access::write);
+  ASSERT_TRUE(handle.ok());
+  ASSERT_TRUE(dos.write(handle.value, {}).ok());
+  ASSERT_TRUE(dos.write(handle.value, bytes_of(GetParam().written_after)).ok());
+  EXPECT_EQ(dos.close(handle.value), dos_error::none);
+  EXPECT_EQ(p.read("PAGE.003"), GetParam().left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, WaitingCut,
+                         ::testing::Values(CutCase{"shorter", "new\r\n", "new\r\n"},
+                                           CutCase{"longer",
+                                                   "a newer page, longer than the old\r\n",
+                                                   "a newer page, longer than the old\r\n"},
+                                           CutCase{"nothing", "", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another handle of the same file finds it cut, whether it is opened or read
+// after the cut.
+TEST(WaitingCut, IsMadeBeforeAnotherHandleReadsTheFile) {
+  SimProgram p;
+  p.file("PAGE.003", "older\r\n");
+  Dos& dos = p.sim.dos;
+  const auto reader = dos.open("C:\\WORK\\PAGE.003", Access::read);
+  const auto writer = dos.open("C:\\WORK\\PAGE.003", Access::write);
+  ASSERT_TRUE(reader.ok() && writer.ok());
+  ASSERT_TRUE(dos.write(writer.value, {}).ok());
+
+  std::array<std::uint8_t, 16> into{};
+  const auto got = dos.read(reader.value, into);
+  EXPECT_TRUE(got.ok());
+  EXPECT_EQ(got.value, 0);
+  dos.close(reader.value);
+  dos.close(writer.value);
+  EXPECT_EQ(p.read("PAGE.003"), "");
+}
+
+}  // namespace
+}  // namespace vornel::platform
