@@ -29,8 +29,8 @@ AWK
 cd "$work"
 
 one=$("$runs" 300 one.txt -- /bin/true -- "$vornel")
-file=$("$runs" 5 1m.txt -- /usr/bin/awk -f transcript.awk -- "$vornel")
-pipe=$("$runs" 5 /dev/null -- /bin/sh -c 'cat 1m.txt | awk -f transcript.awk' \
+file=$("$runs" 15 1m.txt -- /usr/bin/awk -f transcript.awk -- "$vornel")
+pipe=$("$runs" 15 /dev/null -- /bin/sh -c 'cat 1m.txt | awk -f transcript.awk' \
   -- /bin/sh -c "cat 1m.txt | '$vornel'")
 peak() { /usr/bin/time -f %M "$vornel" <"$1" 2>&1 >/dev/null | tail -n 1; }
 peak_10k=$(peak 10k.txt)
@@ -55,8 +55,8 @@ times compared.
 | what (pairs of runs) | anchor | vornel | ratio | target |
 |----------------------|--------|--------|-------|--------|
 $(row "one paging against \`/bin/true\` (300)" "$one" "at most 1.2")
-$(row "1,000,000 rejected entries from a file, against awk printing the same transcript (5)" "$file" "below 1")
-$(row "the same from a pipe, \`cat file \| vornel\` against \`cat file \| awk …\` (5)" "$pipe" "below 1")
+$(row "1,000,000 rejected entries from a file, against awk printing the same transcript (15)" "$file" "below 1")
+$(row "the same from a pipe, \`cat file \| vornel\` against \`cat file \| awk …\` (15)" "$pipe" "below 1")
 
 Peak memory (maximum resident set): ${peak_10k} KB after 10,000 entries,
 ${peak_1m} KB after 1,000,000 (target: the same).
