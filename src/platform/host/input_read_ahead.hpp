@@ -61,8 +61,8 @@ class InputReadAhead {
   int fd_;
   std::optional<Kind> kind_;
   int look_[2] = {-1, -1};  // the pipe of our own that tee copies into
-  std::uint8_t bytes_[kSize] = {};
-  std::uint8_t scrap_[kSize] = {};  // where the bytes handed out are taken to
+  std::uint8_t bytes_[kSize];  // not cleared: only what is written is read
+  std::uint8_t scrap_[kSize];  // where the bytes handed out are taken to
   // bytes_[begin_, end_) are not used yet. For a file, `used_` is the place
   // of the first of them, -1 before the first read; for a pipe, `handed_`
   // counts the bytes handed out but still in the pipe. A signal handler

@@ -42,7 +42,7 @@ class OutputBuffer {
   void add_in_blocks(std::span<const std::uint8_t> bytes);
 
   int fd_;
-  std::uint8_t bytes_[kSize] = {};
+  std::uint8_t bytes_[kSize];  // not cleared: only what is written is read
   // What is still to be written: bytes_[begin_, end_). A byte is stored
   // before end_ counts it, and begin_ moves on as each write is done, so a
   // signal handler finds whole bytes and none written twice.
