@@ -184,6 +184,11 @@ bool HostDos::is_console(Handle handle) const {
 // (a file read ahead never does, nor a pipe whose bytes were looked at
 // already), and before any other file is read.
 DosResult<std::uint16_t> HostDos::read_other(Handle handle, std::span<std::uint8_t> into) {
+  // Bytes read ahead are handed out at once: such a read never waits.
+  if (handle == 0 && standard_input_ && standard_input_->holds_bytes()) {
+    console_.serve_requests();
+    return {static_cast<std::uint16_t>(standard_input_->hand_out(into)), dos_error::none};
+  }
   if (handle == 0 && standard_input_) standard_input_->settle();
   if (handle != 0) {
     before_other_files();

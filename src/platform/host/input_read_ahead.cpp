@@ -50,21 +50,7 @@ ssize_t InputReadAhead::read(std::span<std::uint8_t> into) {
     begin_ = 0;
     end_ = static_cast<std::size_t>(n);
   }
-  const std::size_t from = begin_;
-  const std::size_t n = std::min(into.size(), end_ - from);
-  std::copy_n(bytes_ + from, n, into.begin());
-  // Only a signal handler of this same thread reads the counts, so a
-  // signal fence orders them; a locked addition would cost more than the
-  // byte itself.
-  std::atomic_signal_fence(std::memory_order_release);
-  if (kind() == Kind::file) {
-    used_.store(used_.load(std::memory_order_relaxed) + static_cast<off_t>(n),
-                std::memory_order_relaxed);
-  } else {
-    handed_.store(handed_.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
-  }
-  begin_ = from + n;
-  return static_cast<ssize_t>(n);
+  return static_cast<ssize_t>(hand_out(into));
 }
 
 ssize_t InputReadAhead::fill_from_file() {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,31 @@ class InputReadAhead {
   // Reads into `into` as read(2) does (0 at the end of the data, -1 and
   // errno on failure).
   ssize_t read(std::span<std::uint8_t> into);
+  // Whether bytes read ahead wait to be handed out: a read of them takes
+  // them at once, without a call to the host.
+  bool holds_bytes() const { return begin_ < end_; }
+  // Hands out what `into` takes of the bytes read ahead.
+  std::size_t hand_out(std::span<std::uint8_t> into) {
+    const std::size_t from = begin_;
+    const std::size_t n = std::min(into.size(), end_ - from);
+    if (n == 1) {
+      into[0] = bytes_[from];
+    } else {
+      std::copy_n(bytes_ + from, n, into.begin());
+    }
+    // Only a signal handler of this same thread reads the counts, so a
+    // signal fence orders them; a locked addition would cost more than the
+    // byte itself.
+    std::atomic_signal_fence(std::memory_order_release);
+    if (kind() == Kind::file) {
+      used_.store(used_.load(std::memory_order_relaxed) + static_cast<off_t>(n),
+                  std::memory_order_relaxed);
+    } else {
+      handed_.store(handed_.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+    }
+    begin_ = from + n;
+    return n;
+  }
   // Forgets the bytes of a file read ahead, to be read again from the file
   // (which the program may have written meanwhile).
   void forget();
@@ -60,7 +86,7 @@ class InputReadAhead {
 
   int fd_;
   std::optional<Kind> kind_;
-  int look_[2] = {-1, -1};  // the pipe of our own that tee copies into
+  int look_[2] = {-1, -1};     // the pipe of our own that tee copies into
   std::uint8_t bytes_[kSize];  // not cleared: only what is written is read
   std::uint8_t scrap_[kSize];  // where the bytes handed out are taken to
   // bytes_[begin_, end_) are not used yet. For a file, `used_` is the place
