@@ -7,6 +7,12 @@ DEMO := build/demo
 BUILD_PACKAGES := cmake ninja-build g++
 TEST_PACKAGES := $(BUILD_PACKAGES) googletest libgtest-dev libvterm-dev pkg-config
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev time
+FUZZ_PACKAGES := $(BUILD_PACKAGES) clang libclang-rt-dev libvterm-dev pkg-config
+VALGRIND_PACKAGES := $(BUILD_PACKAGES) valgrind
+
+# Seconds each fuzz target runs for in `make fuzz`.
+FUZZ_SECONDS ?= 60
+VALGRIND_DIR := build/valgrind
 
 # Installs the missing packages of a list when run as root; otherwise names
 # the one apt-get command that does it.
@@ -21,7 +27,8 @@ define install_packages
 	  fi; fi
 endef
 
-.PHONY: build run test test-asan bench install build-deps test-deps bench-deps clean
+.PHONY: build run test test-asan bench fuzz valgrind install build-deps test-deps bench-deps \
+	fuzz-deps valgrind-deps clean
 
 build: build-deps
 	cmake --preset release
@@ -45,6 +52,12 @@ test-deps:
 bench-deps:
 	$(call install_packages,$(BENCH_PACKAGES))
 
+fuzz-deps:
+	$(call install_packages,$(FUZZ_PACKAGES))
+
+valgrind-deps:
+	$(call install_packages,$(VALGRIND_PACKAGES))
+
 test: test-deps
 	cmake --preset test
 	cmake --build --preset test
@@ -62,6 +75,25 @@ bench: bench-deps
 	cmake --build --preset bench
 	build/bench/bench/vornel_bench
 	bench/paging_bench.sh build/bench
+
+# Every fuzz target for FUZZ_SECONDS, from its seeds in fuzz/corpus/ copied
+# to a work corpus under build/fuzz/corpus/.
+fuzz: fuzz-deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	fuzz/run_targets.sh build/fuzz $(FUZZ_SECONDS)
+
+# One whole paging of the release program under valgrind's memcheck, input
+# and output redirected: any error or leak fails.
+valgrind: build valgrind-deps
+	rm -rf $(VALGRIND_DIR)
+	mkdir -p $(VALGRIND_DIR)
+	cp -R examples/demo/. $(VALGRIND_DIR)/
+	rm -f $(VALGRIND_DIR)/NODES/.keep
+	cd $(VALGRIND_DIR) && printf '3\rHello\r' | valgrind -q --error-exitcode=99 \
+	  --leak-check=full --errors-for-leak-kinds=definite,indirect ../release/vornel >transcript
+	printf 'The Sysop says: Hello\r\n' | cmp - $(VALGRIND_DIR)/NODES/PAGE.003
+	@echo "valgrind: one paging, no memory errors, no leaks"
 
 install: build
 	install -d $(DESTDIR)$(PREFIX)/bin
