@@ -65,15 +65,21 @@ seed line_editor '\x03\x00\x00line one\r\x1a'
 
 # Pagings: DOS 3.30, redirected input, the configuration of the tests; then
 # typed at the keyboard on the screen, a full disk, a refused open, a
-# critical condition at the write, and DOS 2.0 and 1.0.
+# critical condition at the write, DOS 2.0 and 1.0, little memory, NO87, a
+# floating-point support that does not start, and a divide fault after the
+# critical-error vector is set.
 cfg='NODES\\\r\nThe Sysop\r\n8\r\n'
-seed sim_program "\x03\x1e\x00\x00\x16\x00${cfg}3\rHello\r"
-seed sim_program "\x03\x1e\x03\x00\x16\x00${cfg}3\x04\x0d\x1cH\x23i\x17\x0d\x1c"
-seed sim_program "\x03\x1e\x00\x01\x03\x01\x01\x00\x00\x16\x00${cfg}3\rHello\r"
-seed sim_program "\x03\x1e\x00\x01\x00\x02\x00\x05\x00\x16\x00${cfg}3\rHello\r"
-seed sim_program "\x03\x1e\x02\x01\x03\x01\x02\x00\x01\x16\x00${cfg}3\rHello\r"
-seed sim_program "\x02\x00\x00\x00\x16\x00${cfg}3\rHello\r"
-seed sim_program "\x01\x00\x00\x00\x16\x00${cfg}0\r"
+seed sim_program "\x03\x1e\x00\x00\x00\x16\x00${cfg}3\rHello\r"
+seed sim_program "\x03\x1e\x03\x00\x00\x16\x00${cfg}3\x04\x0d\x1cH\x23i\x17\x0d\x1c"
+seed sim_program "\x03\x1e\x00\x00\x01\x03\x01\x01\x00\x00\x16\x00${cfg}3\rHello\r"
+seed sim_program "\x03\x1e\x00\x00\x01\x00\x02\x00\x05\x00\x16\x00${cfg}3\rHello\r"
+seed sim_program "\x03\x1e\x02\x00\x01\x03\x01\x02\x00\x01\x16\x00${cfg}3\rHello\r"
+seed sim_program "\x02\x00\x00\x00\x00\x16\x00${cfg}3\rHello\r"
+seed sim_program "\x01\x00\x00\x00\x00\x16\x00${cfg}0\r"
+seed sim_program "\x03\x1e\x00\x01\x00\x01\x00\x08\x00\x16\x00${cfg}3\rHello\r"
+seed sim_program "\x03\x1e\x00\x02\x00\x16\x00${cfg}3\rHello\r"
+seed sim_program "\x03\x1e\x00\x04\x00\x16\x00${cfg}3\rHello\r"
+seed sim_program "\x03\x1e\x00\x08\x24\x00\x16\x00${cfg}3\rHello\r"
 
 # Terminals: 80x24 with the cursor at the bottom, 40 columns, 200x60; a
 # paging's screen written and presented, scrolled, and a hidden cursor.

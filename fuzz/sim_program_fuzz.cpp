@@ -8,7 +8,10 @@
 // typed at the keyboard rather than redirected, bit 1: the output on the
 // screen rather than redirected, bit 2: keys typed ahead, bit 3: no
 // coprocessor, bit 4: an XT's model byte, bit 5: no page directory NODES);
-// the number of faults (up to 8) and five bytes each (the request: open,
+// a machine byte (bit 0: the memory and the stack room given, two words
+// after it; bit 1: NO87 in the environment; bit 2: a floating-point support
+// that will not start; bit 3: a divide fault right after a vector is set,
+// the vector's number in the byte after the words); the number of faults (up to 8) and five bytes each (the request: open,
 // create, read, write, close, cut, device setting, disk reset; which one of
 // them to come, from 1; the kind: refusal, short write, critical condition;
 // a word: the DOS error, the bytes written, or the condition's code and
@@ -92,6 +95,17 @@ bool plan_faults(fuzzing::FuzzInput& input, platform::sim::DosFaults& faults) {
   return close_fails;
 }
 
+void set_machine(fuzzing::FuzzInput& input, platform::sim::SimPlatform& sim) {
+  const std::uint8_t machine = input.byte();
+  if ((machine & 1) != 0) {
+    sim.machine.set_memory_size(input.word());
+    sim.machine.set_stack_room(input.word());
+  }
+  if ((machine & 2) != 0) sim.dos.set_environment({"NO87=1"});
+  sim.machine.set_floating_point_ready((machine & 4) == 0);
+  if ((machine & 8) != 0) sim.machine.divide_fault_after_setting(input.byte());
+}
+
 void check_ending(platform::sim::SimPlatform& sim, Program& program,
                   const std::array<platform::FarAddress, 256>& vectors_before) {
   using WayOut = platform::sim::SimMachine::WayOut;
@@ -115,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sim.dos.set_version(version);
   sim.machine.set_coprocessor((flags & 8) == 0);
   if ((flags & 16) != 0) sim.keyboard.set_machine(0xFE, 0x00);
+  set_machine(input, sim);
   const bool close_fails = plan_faults(input, sim.dos.faults());
   disk().write("WORK/oxvrnl.cfg", std::string(input.take(input.word())));
   if ((flags & 1) == 0) {
