@@ -2,7 +2,8 @@
 // configuration file, the input, the DOS version, the machine and a plan of
 // DOS faults. Whatever happens, the run ends through the ending: every
 // channel closed, no host file left open, the vectors and break checking
-// given back, and the program gone out through a way DOS knows.
+// given back, the timer line open, and the program gone out through a way
+// DOS knows.
 //
 // Input: the DOS version (major, minor); a flags byte (bit 0: the input
 // typed at the keyboard rather than redirected, bit 1: the output on the
@@ -114,6 +115,7 @@ void check_ending(platform::sim::SimPlatform& sim, Program& program,
     fuzzing::require(program.channels.find(n) == nullptr, "a channel left open");
   }
   fuzzing::require(sim.machine.addresses() == vectors_before, "a vector not given back");
+  fuzzing::require((sim.machine.interrupt_mask() & 0x01) == 0, "the timer line left masked");
   fuzzing::require(!sim.dos.break_checking(), "break checking not given back");
 }
 
