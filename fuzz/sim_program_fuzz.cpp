@@ -104,7 +104,16 @@ void set_machine(fuzzing::FuzzInput& input, platform::sim::SimPlatform& sim) {
   }
   if ((machine & 2) != 0) sim.dos.set_environment({"NO87=1"});
   sim.machine.set_floating_point_ready((machine & 4) == 0);
-  if ((machine & 8) != 0) sim.machine.divide_fault_after_setting(input.byte());
+  if ((machine & 8) != 0) {
+    // The fault stands for a division of the program's own code, which
+    // start-up has between the vectors it sets; the ending divides nothing,
+    // so the two vectors that only the ending sets are left out.
+    const std::uint8_t vector = input.byte();
+    if (vector != platform::vector_number::keyboard &&
+        vector != platform::vector_number::timer_tick) {
+      sim.machine.divide_fault_after_setting(vector);
+    }
+  }
 }
 
 void check_ending(platform::sim::SimPlatform& sim, Program& program,
