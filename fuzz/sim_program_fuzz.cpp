@@ -107,10 +107,12 @@ void set_machine(fuzzing::FuzzInput& input, platform::sim::SimPlatform& sim) {
   if ((machine & 8) != 0) {
     // The fault stands for a division of the program's own code, which
     // start-up has between the vectors it sets; the ending divides nothing,
-    // so the two vectors that only the ending sets are left out.
+    // so the vectors that only the ending sets are left out: 09h and 1Ch,
+    // and 3Eh, which is saved with the floating-point entries but not set.
     const std::uint8_t vector = input.byte();
     if (vector != platform::vector_number::keyboard &&
-        vector != platform::vector_number::timer_tick) {
+        vector != platform::vector_number::timer_tick &&
+        vector != platform::vector_number::floating_point_last) {
       sim.machine.divide_fault_after_setting(vector);
     }
   }
