@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::host::decode_key(source, 0);
     fuzzing::require(++calls <= 2 * bytes.size() + 2, "the decoder stopped taking bytes");
   }
-  for (int i = 0; i < 4 && platform::host::decode_key(source, 0); ++i) {
-  }
+  // A byte put back at the very end is still to be read; after it, nothing.
+  platform::host::decode_key(source, 0);
   fuzzing::require(!platform::host::decode_key(source, 0), "keys without bytes behind them");
   return 0;
 }

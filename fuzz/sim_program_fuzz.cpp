@@ -12,12 +12,12 @@
 // a machine byte (bit 0: the memory and the stack room given, two words
 // after it; bit 1: NO87 in the environment; bit 2: a floating-point support
 // that will not start; bit 3: a divide fault right after a vector is set,
-// the vector's number in the byte after the words); the number of faults (up to 8) and five bytes each (the request: open,
-// create, read, write, close, cut, device setting, disk reset; which one of
-// them to come, from 1; the kind: refusal, short write, critical condition;
-// a word: the DOS error, the bytes written, or the condition's code and
-// whether a disk failed); the length of the configuration file (a word) and
-// its bytes; then the input: redirected bytes, or key words (low byte first).
+// the vector's number in the byte after the words); the number of faults (up to 8) and five bytes
+// each (the request: open, create, read, write, close, cut, device setting, disk reset; which one
+// of them to come, from 1; the kind: refusal, short write, critical condition; a word: the DOS
+// error, the bytes written, or the condition's code and whether a disk failed); the length of the
+// configuration file (a word) and its bytes; then the input: redirected bytes, or key words (low
+// byte first).
 
 #include <dirent.h>
 
