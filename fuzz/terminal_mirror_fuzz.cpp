@@ -6,8 +6,8 @@
 // exactly what the cell memory holds in the rows of the window: the glyph,
 // the foreground, the background and blink. A blank shows only its
 // background (its foreground and blink are not seen, and the monitor leaves
-// them as the pen has them), and the terminal's default background stands
-// for black.
+// them as the pen has them), and there the terminal's default background
+// stands for black; a glyph has its colours set.
 //
 // Input: the terminal's width and height, the row and column its cursor
 // reports at start, a flags byte (bit 0: a terminal without UTF-8), then
@@ -143,14 +143,15 @@ void check_mirror(platform::host::HostVideo& video, const Terminal& terminal, bo
       const std::uint8_t attribute = platform::cell_attribute(want);
       const VTermScreenCell got = terminal.cell(t, column);
       const char32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
-      const int background = colour_of(got.bg, VTERM_COLOR_IS_DEFAULT_BG(&got.bg), 0);
-      bool same = background == palette_index(attribute >> 4 & 7);
+      const int background = palette_index(attribute >> 4 & 7);
+      const bool default_background = VTERM_COLOR_IS_DEFAULT_BG(&got.bg);
+      bool same;
       if (is_blank(ch)) {
-        same = same && shown == U' ';
+        same = shown == U' ' && colour_of(got.bg, default_background, 0) == background;
       } else {
         const char32_t glyph = utf8 ? first_code_point(platform::host::cp437_utf8(ch))
                                     : static_cast<char32_t>(platform::host::cp437_ascii(ch));
-        same = same && shown == glyph &&
+        same = shown == glyph && colour_of(got.bg, default_background, -1) == background &&
                colour_of(got.fg, VTERM_COLOR_IS_DEFAULT_FG(&got.fg), -1) ==
                    palette_index(attribute & 0x0F) &&
                got.attrs.blink == ((attribute & 0x80) != 0);
