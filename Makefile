@@ -9,6 +9,12 @@ TEST_PACKAGES := $(BUILD_PACKAGES) googletest libgtest-dev libvterm-dev pkg-conf
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev time
 DEB_PACKAGES := $(BUILD_PACKAGES) build-essential debhelper dpkg-dev lintian
 PACKAGE_CHECK_PACKAGES := $(DEB_PACKAGES) man-db mandoc
+FUZZ_PACKAGES := $(BUILD_PACKAGES) clang libclang-rt-dev libvterm-dev pkg-config
+VALGRIND_PACKAGES := $(BUILD_PACKAGES) valgrind
+
+# Seconds each fuzz target runs for in `make fuzz`.
+FUZZ_SECONDS ?= 60
+VALGRIND_DIR := build/valgrind
 
 # Installs the missing packages of a list when run as root; otherwise names
 # the one apt-get command that does it.
@@ -23,8 +29,8 @@ define install_packages
 	  fi; fi
 endef
 
-.PHONY: build run test test-asan bench install deb package-check build-deps test-deps \
-	bench-deps deb-deps package-check-deps clean
+.PHONY: build run test test-asan bench fuzz valgrind install deb package-check build-deps \
+	test-deps bench-deps fuzz-deps valgrind-deps deb-deps package-check-deps clean
 
 build: build-deps
 	cmake --preset release
@@ -53,6 +59,11 @@ deb-deps:
 
 package-check-deps:
 	$(call install_packages,$(PACKAGE_CHECK_PACKAGES))
+fuzz-deps:
+	$(call install_packages,$(FUZZ_PACKAGES))
+
+valgrind-deps:
+	$(call install_packages,$(VALGRIND_PACKAGES))
 
 test: test-deps
 	cmake --preset test
@@ -71,6 +82,28 @@ bench: bench-deps
 	cmake --build --preset bench
 	build/bench/bench/vornel_bench
 	bench/paging_bench.sh build/bench
+
+# Every fuzz target for FUZZ_SECONDS, from its seeds in fuzz/corpus/ copied
+# to a work corpus under build/fuzz/corpus/.
+fuzz: fuzz-deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	fuzz/run_targets.sh build/fuzz $(FUZZ_SECONDS)
+
+# One whole paging under valgrind's memcheck, input and output redirected:
+# any error or leak fails. The program is linked with the shared C library
+# here, so that memcheck sees every allocation.
+valgrind: valgrind-deps
+	cmake --preset shared
+	cmake --build --preset shared
+	rm -rf $(VALGRIND_DIR)
+	mkdir -p $(VALGRIND_DIR)
+	cp -R examples/demo/. $(VALGRIND_DIR)/
+	rm -f $(VALGRIND_DIR)/NODES/.keep
+	cd $(VALGRIND_DIR) && printf '3\rHello\r' | valgrind -q --error-exitcode=99 \
+	  --leak-check=full --errors-for-leak-kinds=definite,indirect ../shared/vornel >transcript
+	printf 'The Sysop says: Hello\r\n' | cmp - $(VALGRIND_DIR)/NODES/PAGE.003
+	@echo "valgrind: one paging, no memory errors, no leaks"
 
 # The program and its manual page (uncompressed), under $(DESTDIR)$(PREFIX).
 install: build

@@ -1,0 +1,243 @@
+// The terminal mirror against a terminal emulator: arbitrary screen
+// operations (cells written in any colours, teletype output, cursor moves,
+// scrolls, cursor shapes) on a terminal of 20 to 200 columns and 5 to 60
+// rows. Everything the monitor sends goes to libvterm, and wherever the
+// monitor presents the screen with its cursor shown, the emulator must show
+// exactly what the cell memory holds in the rows of the window: the glyph,
+// the foreground, the background and blink. A blank shows only its
+// background (its foreground and blink are not seen, and the monitor leaves
+// them as the pen has them), and there the terminal's default background
+// stands for black; a glyph has its colours set.
+//
+// Input: the terminal's width and height, the row and column its cursor
+// reports at start, a flags byte (bit 0: a terminal without UTF-8), then
+// operations of an operation byte and its operands.
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cstdint>
+#include <string>
+
+#include "fuzz_input.hpp"
+#include "platform/host/cp437.hpp"
+#include "platform/host/host_video.hpp"
+
+using namespace vornel;
+using platform::Cell;
+
+namespace {
+
+constexpr int kMostOperations = 256;
+
+// The terminal's end of a socket pair; the monitor writes to the other.
+class Terminal {
+ public:
+  Terminal(int rows, int columns) : rows_(rows), columns_(columns) {
+    ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_);
+    const int room = 1 << 20;
+    for (int fd : fds_) {
+      ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+      ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+    }
+    ::fcntl(fds_[1], F_SETFL, O_NONBLOCK);
+    vt_ = vterm_new(rows, columns);
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(
+        vt_, [](const char*, std::size_t, void*) {}, nullptr);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Terminal() {
+    vterm_free(vt_);
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  int monitor_end() const { return fds_[0]; }
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+  // The cursor placed, and the answer to the cursor-position request there
+  // before it is asked.
+  void report_cursor(int row, int column) {
+    const std::string at = "\x1b[" + std::to_string(row) + ";" + std::to_string(column);
+    vterm_input_write(vt_, (at + "H").data(), at.size() + 1);
+    (void)!::write(fds_[1], (at + "R").data(), at.size() + 1);
+  }
+  // What the monitor sent, into the emulator.
+  void take_output() {
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fds_[1], buffer, sizeof buffer)) > 0;) {
+      vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+    }
+  }
+  VTermScreenCell cell(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    return cell;
+  }
+  int cursor_row() const {
+    VTermPos at{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &at);
+    return at.row;
+  }
+
+ private:
+  int rows_;
+  int columns_;
+  int fds_[2] = {-1, -1};
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+};
+
+// The terminal's palette index of a PC colour: PC blue, green, red in the
+// low bits, SGR red, green, blue; the bright bit the same.
+int palette_index(int pc_colour) {
+  return (pc_colour & 8) | (pc_colour & 1) << 2 | (pc_colour & 2) | (pc_colour & 4) >> 2;
+}
+
+int colour_of(const VTermColor& colour, bool is_default, int default_index) {
+  if (is_default) return default_index;
+  return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -2;
+}
+
+char32_t first_code_point(std::string_view utf8) {
+  const auto lead = static_cast<unsigned char>(utf8[0]);
+  if (lead < 0x80) return lead;
+  if (lead < 0xE0) return (lead & 0x1F) << 6 | (utf8[1] & 0x3F);
+  return (lead & 0x0F) << 12 | (utf8[1] & 0x3F) << 6 | (utf8[2] & 0x3F);
+}
+
+bool is_blank(std::uint8_t ch) {
+  return ch == 0x00 || ch == 0x20 || ch == 0xFF;
+}
+
+std::string describe(int row, int column, Cell want, const VTermScreenCell& got) {
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "screen row %d column %d holds %02X in attribute %02X; the terminal shows U+%04X "
+                "fg %d bg %d blink %d",
+                row, column, platform::cell_char(want), platform::cell_attribute(want),
+                static_cast<unsigned>(got.chars[0]), colour_of(got.fg, false, -1),
+                colour_of(got.bg, VTERM_COLOR_IS_DEFAULT_BG(&got.bg), -1), got.attrs.blink);
+  return text;
+}
+
+// The window's rows of the emulator's screen hold the cell memory. The
+// screen's cursor stands on the terminal's, which gives the window's place.
+void check_mirror(platform::host::HostVideo& video, const Terminal& terminal, bool utf8) {
+  const int screen_rows = video.rows();
+  const int screen_columns = video.mode().columns;
+  const int offset = terminal.cursor_row() - video.cursor().row;
+  const std::span<const Cell> cells = video.cells();
+  for (int row = 0; row < screen_rows; ++row) {
+    const int t = row + offset;
+    if (t < 0 || t >= terminal.rows()) continue;
+    for (int column = 0; column < std::min(screen_columns, terminal.columns()); ++column) {
+      const Cell want = cells[static_cast<std::size_t>(row * screen_columns + column)];
+      const std::uint8_t ch = platform::cell_char(want);
+      const std::uint8_t attribute = platform::cell_attribute(want);
+      const VTermScreenCell got = terminal.cell(t, column);
+      const char32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
+      const int background = palette_index(attribute >> 4 & 7);
+      const bool default_background = VTERM_COLOR_IS_DEFAULT_BG(&got.bg);
+      bool same;
+      if (is_blank(ch)) {
+        same = shown == U' ' && colour_of(got.bg, default_background, 0) == background;
+      } else {
+        const char32_t glyph = utf8 ? first_code_point(platform::host::cp437_utf8(ch))
+                                    : static_cast<char32_t>(platform::host::cp437_ascii(ch));
+        same = shown == glyph && colour_of(got.bg, default_background, -1) == background &&
+               colour_of(got.fg, VTERM_COLOR_IS_DEFAULT_FG(&got.fg), -1) ==
+                   palette_index(attribute & 0x0F) &&
+               got.attrs.blink == ((attribute & 0x80) != 0);
+      }
+      fuzzing::require(same, describe(row, column, want, got));
+    }
+  }
+}
+
+bool cursor_shown(platform::host::HostVideo& video) {
+  return (video.cursor_shape().start & 0x20) == 0;
+}
+
+void present_and_check(platform::host::HostVideo& video, Terminal& terminal, bool utf8) {
+  video.present();
+  terminal.take_output();
+  if (cursor_shown(video)) check_mirror(video, terminal, utf8);
+}
+
+void operate(fuzzing::FuzzInput& input, platform::host::HostVideo& video, Terminal& terminal,
+             bool utf8) {
+  const int rows = video.rows();
+  const int columns = video.mode().columns;
+  const std::span<Cell> cells = video.cells();
+  switch (input.byte() % 7) {
+    case 0: {  // cells written in any colours
+      std::size_t at = input.word() % cells.size();
+      for (int n = input.byte(); n > 0 && at < cells.size(); --n) {
+        const std::uint8_t ch = input.byte();
+        cells[at++] = platform::make_cell(ch, input.byte());
+      }
+      break;
+    }
+    case 1: {  // a row filled with one cell
+      const std::size_t row = input.byte() % rows;
+      const std::uint8_t ch = input.byte();
+      const Cell cell = platform::make_cell(ch, input.byte());
+      std::fill_n(cells.begin() + static_cast<std::ptrdiff_t>(row * columns), columns, cell);
+      break;
+    }
+    case 2:  // teletype output: CR, LF, BEL and BS act, the screen scrolls
+      for (int n = input.byte() % 64; n > 0; --n) video.teletype(input.byte());
+      break;
+    case 3: {
+      const auto row = static_cast<std::uint8_t>(input.byte() % rows);
+      video.set_cursor({row, static_cast<std::uint8_t>(input.byte() % columns)});
+      break;
+    }
+    case 4: {
+      const int top = input.byte() % rows;
+      const int bottom = top + input.byte() % (rows - top);
+      video.scroll_up(static_cast<std::uint8_t>(top), static_cast<std::uint8_t>(bottom),
+                      input.byte());
+      break;
+    }
+    case 5: {
+      const std::uint8_t start = input.byte();
+      video.set_cursor_shape({start, input.byte()});
+      break;
+    }
+    default:
+      present_and_check(video, terminal, utf8);
+  }
+  terminal.take_output();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzzing::FuzzInput input(data, size);
+  const int columns = 20 + input.byte() % 181;
+  const int rows = 5 + input.byte() % 56;
+  const int report_row = 1 + input.byte() % rows;
+  const int report_column = 1 + input.byte() % columns;
+  const bool utf8 = (input.byte() & 1) == 0;
+
+  Terminal terminal(rows, columns);
+  terminal.report_cursor(report_row, report_column);
+  platform::host::TerminalSession session(terminal.monitor_end(), {rows, columns});
+  platform::host::HostVideo video(session, {.utf8 = utf8, .plain = false});
+  video.mode();  // the first use: the monitor attaches to the terminal
+  terminal.take_output();
+  for (int n = 0; n < kMostOperations && !input.empty(); ++n) {
+    operate(input, video, terminal, utf8);
+  }
+  if (!cursor_shown(video)) video.set_cursor_shape({6, 7});
+  present_and_check(video, terminal, utf8);
+  return 0;
+}
