@@ -160,7 +160,7 @@ HostDisk::HostDisk(std::string root, std::optional<std::string> working_director
 
 const HostDisk::WorkingForm& HostDisk::working() const {
   if (working_) return *working_;
-  WorkingForm& form = working_.emplace();
+  WorkingForm& form = working_.emplace();  // value-initialized: no hidden parts
   if (!working_directory_) return form;
   std::string_view wd = *working_directory_;
   std::string_view rt = root_;

@@ -88,7 +88,7 @@ class HostDisk {
     std::vector<std::string> parts;  // host names from root to the working directory
     // A working directory too deep for DOS: its first `hidden_parts` parts
     // appear as the one part `hidden_alias`.
-    std::size_t hidden_parts = 0;
+    std::size_t hidden_parts;
     std::string hidden_alias;
   };
   const WorkingForm& working() const;
