@@ -37,6 +37,12 @@ bool would_wait(int fd) {
   return ::poll(&p, 1, 0) == 0;
 }
 
+// Cuts or extends a file at `at`; a device or a FIFO, which has no length,
+// takes the cut as done.
+bool cut_file(int fd, off_t at) {
+  return ::ftruncate(fd, at) == 0 || errno == EINVAL;
+}
+
 // DOS gives a hardware condition the extended error 13h plus its code.
 constexpr std::uint16_t kCriticalExtendedBase = 0x13;
 
@@ -63,9 +69,7 @@ void HostDos::before_other_files() {
 // before it is opened or read. One that fails waits on, to be reported on
 // its own handle.
 void HostDos::make_waiting_cuts() {
-  std::erase_if(cuts_, [](const auto& cut) {
-    return ::ftruncate(cut.first, cut.second) == 0 || errno == EINVAL;
-  });
+  std::erase_if(cuts_, [](const auto& cut) { return cut_file(cut.first, cut.second); });
 }
 
 std::uint16_t HostDos::fail(std::uint16_t code, std::uint16_t extended) {
@@ -270,7 +274,7 @@ std::uint16_t HostDos::make_cut(Handle handle) {
   if (cut == cuts_.end()) return dos_error::none;
   const off_t at = cut->second;
   cuts_.erase(cut);
-  if (::ftruncate(handle, at) != 0 && errno != EINVAL) return write_failure(handle, errno);
+  if (!cut_file(handle, at)) return write_failure(handle, errno);
   return dos_error::none;
 }
 
