@@ -140,8 +140,15 @@ void Channels::write_out(Channel& channel) {
   const bool device = channel.device;
   if (channel.cut_pending) {
     channel.cut_pending = false;
-    const auto cut = dos_.write(channel.handle, {});
-    if (!cut.ok()) raise_error(device ? err::device_io_error : access_error());
+    try {
+      const auto cut = dos_.write(channel.handle, {});
+      if (!cut.ok()) raise_error(device ? err::device_io_error : access_error());
+    } catch (...) {
+      // The old content stays whole: no byte may follow a cut that was not
+      // made, so the channel goes at once.
+      drop(channel);
+      throw;
+    }
   }
   if (channel.position == 0) return;
   // The bytes are handed over before the call: a critical error inside it
@@ -151,11 +158,17 @@ void Channels::write_out(Channel& channel) {
   if (!written.ok()) raise_error(device ? err::device_io_error : access_error());
   if (written.value < waiting) {
     // A full disk: the channel goes at once, keeping what was written.
-    const platform::Handle handle = channel.handle;
-    release(channel.number);
-    close_quietly(handle);
+    drop(channel);
     raise_error(device ? err::device_io_error : err::disk_full);
   }
+}
+
+// Releases a channel and closes its handle, after a failure that leaves
+// nothing more to be written to it.
+void Channels::drop(Channel& channel) {
+  const platform::Handle handle = channel.handle;
+  release(channel.number);
+  close_quietly(handle);
 }
 
 void Channels::close_channel(Channel& channel) {
@@ -167,10 +180,7 @@ void Channels::close_channel(Channel& channel) {
       write_out(channel);
     } catch (...) {
       // A failed write-out releases the channel before its error goes on.
-      if (find(number)) {
-        release(number);
-        close_quietly(handle);
-      }
+      if (Channel* still_open = find(number)) drop(*still_open);
       throw;
     }
   }

@@ -65,6 +65,7 @@ class Channels {
                       const std::string& path);
   void check_device(Channel& channel);
   void close_quietly(platform::Handle handle);
+  void drop(Channel& channel);
   void close_channel(Channel& channel);
   void release(int number) { table_.erase(number); }
 

@@ -6,6 +6,18 @@
 
 namespace vornel_e2e {
 
+Descriptor::~Descriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string read_available(int fd) {
+  std::string bytes;
+  char chunk[4096];
+  ssize_t n = 0;
+  while ((n = ::read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<size_t>(n));
+  return bytes;
+}
+
 std::optional<std::string> missing_root(std::string_view purpose) {
   if (::geteuid() == 0) return std::nullopt;
   return "needs root " + std::string(purpose);

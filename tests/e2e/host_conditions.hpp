@@ -12,6 +12,22 @@
 
 namespace vornel_e2e {
 
+// A descriptor of the test's own, closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor();
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Everything that can be read from a descriptor without waiting.
+std::string read_available(int fd);
+
 // Nothing when this process runs as root; otherwise that the test needs root for the
 // purpose, such as "to mount a tmpfs".
 std::optional<std::string> missing_root(std::string_view purpose);

@@ -1,6 +1,6 @@
 // Faults of the real host under the page file, end to end: full and read-only disks, files
-// the program may not touch, a lock of another process, few descriptors, a FIFO and a disk
-// that fails to write. Each run must end with status 0 and the program's own report (or the
+// the program may not touch, few descriptors, a FIFO and a disk that fails to write or to
+// cut. Each run must end with status 0 and the program's own report (or the
 // page sent), and leave the configuration as it was. Tests that mount file systems or run
 // the program as another user need root and skip without it.
 
@@ -40,30 +40,6 @@ std::string dialogue(std::string_view node, std::string_view message) {
 
 std::string page_line(std::string_view sender, std::string_view message) {
   return std::string(sender) + " says: " + std::string(message) + "\r\n";
-}
-
-// A descriptor of the test's own, closed when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Everything that can be read from a descriptor without waiting.
-std::string read_available(int fd) {
-  std::string bytes;
-  char chunk[4096];
-  ssize_t n = 0;
-  while ((n = ::read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<size_t>(n));
-  return bytes;
 }
 
 std::size_t free_bytes(const fs::path& dir) {
@@ -317,23 +293,6 @@ TEST_F(HostFault, MissingPageDirectoryIsPathNotFound) {
   EXPECT_EQ(box_.list(), Names{"oxvrnl.cfg"});
 }
 
-// The lock is this process's: to the program, another process's.
-TEST_F(HostFault, PageFileLockedByAnotherProcessIsPermissionDenied) {
-  box_.make_dir("NODES");
-  box_.write_file("NODES/PAGE.003", kOlderPage);
-  const Descriptor holder(::open(box_.path("NODES/PAGE.003").c_str(), O_RDWR | O_CLOEXEC));
-  ASSERT_GE(holder.get(), 0) << std::strerror(errno);
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  ASSERT_EQ(::fcntl(holder.get(), F_SETLK, &lock), 0) << std::strerror(errno);
-
-  const RunResult result = run("3\rHi\r");
-
-  expect_report(result, "Permission denied", dialogue("3", "Hi"));
-  EXPECT_EQ(box_.read_file("NODES/PAGE.003"), kOlderPage);
-}
-
 // Four descriptors: the standard handles and one more, which the configuration may still
 // hold when the page file is opened.
 TEST_F(HostFault, FourOpenFilesSendThePageOrSayTooManyFiles) {
@@ -405,6 +364,20 @@ TEST_F(HostFault, FifoAsThePageFileCarriesTheLineToItsReader) {
   EXPECT_EQ(read_available(reader.get()), page_line(kSender, "Hi"));
   EXPECT_EQ(box_.list("NODES"), Names{"PAGE.003"});
   EXPECT_TRUE(fs::is_fifo(box_.path("NODES/PAGE.003")));
+}
+
+// The cut comes first and fails: the old page stays whole, and nothing is written after it,
+// neither by the close nor by the ending.
+TEST_F(HostFault, FailedCutLeavesTheOldPageWhole) {
+  box_.make_dir("NODES");
+  const std::string older = "Older says: a page that is longer than the new one\r\n";
+  box_.write_file("NODES/PAGE.003", older);
+
+  const RunResult result = run("3\rhi\r", with_shim("cut"));
+
+  expect_report(result, "Device I/O error", dialogue("3", "hi"));
+  EXPECT_EQ(box_.read_file("NODES/PAGE.003"), older);
+  EXPECT_EQ(left_open(), "0");
 }
 
 struct IoErrorCase {

@@ -122,6 +122,32 @@ bool become(const Account& user) {
   ::_exit(127);
 }
 
+// The child's setup for a run in `work` whose standard handles' files lie in `root`, named
+// with the suffix.
+ChildSetup child_setup(const fs::path& root, const fs::path& work, const RunOptions& options,
+                       std::vector<std::string>& args, std::vector<std::string>& env,
+                       const std::string& suffix) {
+  const bool shell = !options.shell.empty();
+  const char* program = options.preloadable ? VORNEL_PRELOADABLE_BINARY : VORNEL_BINARY;
+  args = {program};
+  if (shell) args = {"/bin/sh", "-c", options.shell};
+  env = program_environment(options.environment);
+  if (shell) env.emplace_back(std::string("VORNEL=") + program);
+  return {args.front(),
+          (work / options.directory).lexically_normal().string(),
+          (root / ("stdin" + suffix)).string(),
+          (root / ("stdout" + suffix)).string(),
+          (root / ("stderr" + suffix)).string(),
+          -1,
+          pointers_to(args),
+          pointers_to(env),
+          options.user,
+          options.open_files,
+          options.file_size,
+          options.directory_removed,
+          options.input_closed};
+}
+
 // Feeds the pipe as far as it takes bytes without blocking; closes it when all are in or
 // the reader has gone.
 void feed(int& fd, std::string_view& pending) {
@@ -271,25 +297,9 @@ RunResult Sandbox::run(std::string_view input, const RunOptions& options) const 
 
 RunResult Sandbox::start(std::string_view input, InputKind kind, std::chrono::milliseconds limit,
                          const RunOptions& options) const {
-  const bool shell = !options.shell.empty();
-  const char* program = options.preloadable ? VORNEL_PRELOADABLE_BINARY : VORNEL_BINARY;
-  std::vector<std::string> args{program};
-  if (shell) args = {"/bin/sh", "-c", options.shell};
-  std::vector<std::string> env = program_environment(options.environment);
-  if (shell) env.emplace_back(std::string("VORNEL=") + program);
-  ChildSetup setup{args.front(),
-                   (work_ / options.directory).lexically_normal().string(),
-                   (root_ / "stdin").string(),
-                   (root_ / "stdout").string(),
-                   (root_ / "stderr").string(),
-                   -1,
-                   pointers_to(args),
-                   pointers_to(env),
-                   options.user,
-                   options.open_files,
-                   options.file_size,
-                   options.directory_removed,
-                   options.input_closed};
+  std::vector<std::string> args;
+  std::vector<std::string> env;
+  ChildSetup setup = child_setup(root_, work_, options, args, env, "");
   int pipe_ends[2] = {-1, -1};
   if (kind == InputKind::file) {
     write_whole(setup.stdin_path, input);
@@ -315,6 +325,61 @@ RunResult Sandbox::start(std::string_view input, InputKind kind, std::chrono::mi
   result.out = read_whole(setup.stdout_path);
   result.err = read_whole(setup.stderr_path);
   return result;
+}
+
+std::vector<RunResult> Sandbox::run_together(const std::vector<std::string>& inputs,
+                                             const RunOptions& options) const {
+  struct Run {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    ChildSetup setup;
+    int pipe_write = -1;
+    pid_t pid = -1;
+  };
+  std::vector<Run> runs(inputs.size());
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    Run& run = runs[k];
+    std::string suffix = ".";  // built in two steps: GCC 12 warns of "." + to_string(k)
+    suffix += std::to_string(k);
+    run.setup = child_setup(root_, work_, options, run.args, run.env, suffix);
+    int pipe_ends[2] = {-1, -1};
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) fail("pipe2");
+    run.setup.pipe_read = pipe_ends[0];
+    run.pipe_write = pipe_ends[1];
+  }
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &previous);
+  for (Run& run : runs) {
+    run.pid = ::fork();
+    if (run.pid < 0) fail("fork");
+    if (run.pid == 0) run_child(run.setup);
+    ::close(run.setup.pipe_read);
+  }
+  // Redirected output reaches its file before the program waits for input, so a run that
+  // has shown its node prompt waits for its first byte. Then the inputs, small enough for a
+  // pipe, go in at once.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (const Run& run : runs) {
+    while (read_whole(run.setup.stdout_path).find(kNodePrompt) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    if (::write(runs[k].pipe_write, inputs[k].data(), inputs[k].size()) < 0) fail("write");
+  }
+  for (Run& run : runs) ::close(run.pipe_write);
+  std::vector<RunResult> results;
+  for (Run& run : runs) {
+    RunResult result = wait_for(run.pid, -1, {}, std::chrono::seconds(10));
+    result.out = read_whole(run.setup.stdout_path);
+    result.err = read_whole(run.setup.stderr_path);
+    results.push_back(std::move(result));
+  }
+  ::sigaction(SIGPIPE, &previous, nullptr);
+  return results;
 }
 
 std::string node_entry(std::string_view typed) {

@@ -10,7 +10,8 @@
 //                          close: each close of it fails with EIO after closing it, as when
 //                          the data cannot be written back;
 //                          full_until_cut: each write to it finds the disk full until it is
-//                          cut with ftruncate, as a disk whose only room is the file's own
+//                          cut with ftruncate, as a disk whose only room is the file's own;
+//                          cut: each ftruncate of it fails with EIO, the file left as it was
 //   VORNEL_SHIM_LEFT_OPEN  a path: when the program ends, the number of its descriptors of
 //                          the file still open is written there
 
@@ -78,6 +79,10 @@ __attribute__((destructor)) void report_left_open() {
 bool g_cut = false;
 
 extern "C" int ftruncate(int fd, off_t length) {
+  if (fails("cut", fd)) {
+    errno = EIO;
+    return -1;
+  }
   if (is_watched(fd)) g_cut = true;
   return next<int(int, off_t)>("ftruncate")(fd, length);
 }

@@ -5,20 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <utility>
+
+#include "platform/host/shared_files.hpp"
 
 namespace vornel::platform::host {
 
 namespace {
-
-// Whether another process holds a lock on the file that conflicts with the
-// access asked for.
-bool locked_by_other(int fd, Access access) {
-  struct flock probe {};
-  probe.l_type = access == Access::write ? F_WRLCK : F_RDLCK;
-  probe.l_whence = SEEK_SET;
-  return ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-}
 
 bool read_only_attribute(const struct stat& st) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
@@ -37,10 +33,16 @@ bool would_wait(int fd) {
   return ::poll(&p, 1, 0) == 0;
 }
 
-// Cuts or extends a file at `at`; a device or a FIFO, which has no length,
-// takes the cut as done.
-bool cut_file(int fd, off_t at) {
-  return ::ftruncate(fd, at) == 0 || errno == EINVAL;
+// Opens a host file, following a symbolic link as its last part only where
+// the link rule lets it.
+int open_host(const std::string& path, int flags, bool creating, mode_t mode = 0) {
+  const int fd = ::open(path.c_str(), flags | O_NOFOLLOW, mode);
+  if (fd >= 0 || errno != ELOOP) return fd;
+  if (!may_follow_link(path, creating)) {
+    errno = EACCES;
+    return -1;
+  }
+  return ::open(path.c_str(), flags, mode);
 }
 
 // DOS gives a hardware condition the extended error 13h plus its code.
@@ -63,13 +65,6 @@ HostDos::HostDos(HostDisk disk, ConsoleDevice& console, Machine& machine,
 void HostDos::before_other_files() {
   if (standard_output_) standard_output_->write_out();
   if (standard_input_) standard_input_->forget();
-}
-
-// Another handle may reach the same host file: the waiting cuts are made
-// before it is opened or read. One that fails waits on, to be reported on
-// its own handle.
-void HostDos::make_waiting_cuts() {
-  std::erase_if(cuts_, [](const auto& cut) { return cut_file(cut.first, cut.second); });
 }
 
 std::uint16_t HostDos::fail(std::uint16_t code, std::uint16_t extended) {
@@ -110,14 +105,14 @@ std::uint16_t HostDos::from_errno(int error) {
 
 DosResult<Handle> HostDos::open(std::string_view path, Access access) {
   before_other_files();
-  make_waiting_cuts();
   const HostDisk::Place place = disk_.locate(path);
   if (place.error) return {0, fail(place.error)};
   if (place.device) return open_device(*place.device);
   // Without waiting: a FIFO with no writer is opened at once, and one with
   // no reader refuses at once; reads and writes wait as usual afterwards.
-  const int fd = ::open(place.host_path.c_str(), (access == Access::write ? O_WRONLY : O_RDONLY) |
-                                                     O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = open_host(
+      place.host_path,
+      (access == Access::write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, false);
   if (fd < 0) return {0, from_errno(errno)};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
@@ -125,14 +120,31 @@ DosResult<Handle> HostDos::open(std::string_view path, Access access) {
     ::close(fd);
     return {0, fail(dos_error::access_denied)};
   }
-  // A regular file ignores the flag.
-  if (!S_ISREG(st.st_mode)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (locked_by_other(fd, access)) {
-    ::close(fd);
-    return {0, fail(dos_error::access_denied, dos_error::sharing_violation)};
+  const auto handle = static_cast<Handle>(fd);
+  if (S_ISREG(st.st_mode)) {
+    if (!take_shared_file(handle, access, st)) {
+      ::close(fd);
+      return {0, fail(dos_error::access_denied, dos_error::sharing_violation)};
+    }
+  } else {
+    // A regular file ignores the flag.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (S_ISFIFO(st.st_mode) && access == Access::write) fifo_lines_[handle];
   }
-  opened_[static_cast<Handle>(fd)] = information_of(st);
-  return {static_cast<Handle>(fd), dos_error::none};
+  opened_[handle] = information_of(st);
+  return {handle, dos_error::none};
+}
+
+// A file opened for writing is locked against every other writer and reader
+// until its close; one opened for reading only checks that no other program
+// holds it. A file that this run holds already is its own to open again.
+bool HostDos::take_shared_file(Handle handle, Access access, const struct stat& st) {
+  const FileIdentity file{st.st_dev, st.st_ino};
+  if (holds(file)) return true;
+  if (access == Access::read) return !held_against_reading(handle);
+  if (!take_write_locks(handle)) return false;
+  locked_[handle] = file;
+  return true;
 }
 
 // A device named in the path. Its handle is a descriptor of /dev/null, so
@@ -148,14 +160,19 @@ DosResult<Handle> HostDos::open_device(DosDevice device) {
 
 DosResult<Handle> HostDos::create(std::string_view path, std::uint8_t attributes) {
   before_other_files();
-  make_waiting_cuts();
   const HostDisk::Place place = disk_.locate(path);
   if (place.error && place.error != dos_error::file_not_found) return {0, fail(place.error)};
   if (place.device) return open_device(*place.device);
   const mode_t mode = (attributes & 0x01) ? 0444 : 0666;
-  const int fd =
-      ::open(place.host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, mode);
-  if (fd >= 0) return {static_cast<Handle>(fd), dos_error::none};
+  const int fd = open_host(place.host_path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, true, mode);
+  if (fd >= 0) {
+    if (!empty_unless_held(fd)) {
+      const int error = errno;
+      ::close(fd);
+      return {0, from_errno(error)};
+    }
+    return {static_cast<Handle>(fd), dos_error::none};
+  }
   // No room for one more directory entry.
   if (errno == ENOSPC || errno == EDQUOT) {
     return {0, fail(dos_error::access_denied, dos_error::cannot_make_entry)};
@@ -163,16 +180,39 @@ DosResult<Handle> HostDos::create(std::string_view path, std::uint8_t attributes
   return {0, from_errno(errno)};
 }
 
+// A create empties a file that exists already, unless another program or
+// another handle of this one holds it: then the file stays as it is, and the
+// open that follows the create is refused. False, with errno, when the cut
+// fails.
+bool HostDos::empty_unless_held(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return true;
+  const FileIdentity file{st.st_dev, st.st_ino};
+  if (holds(file)) return true;
+  // The locks go with the descriptor at its close.
+  if (!take_write_locks(fd)) return true;
+  return ::ftruncate(fd, 0) == 0;
+}
+
+bool HostDos::holds(const FileIdentity& file) const {
+  return std::ranges::any_of(locked_, [&](const auto& held) { return held.second == file; });
+}
+
 std::uint16_t HostDos::close(Handle handle) {
   console_handles_.erase(handle);
   opened_.erase(handle);
-  if (const std::uint16_t error = make_cut(handle)) {
+  locked_.erase(handle);
+  std::uint16_t error = dos_error::none;
+  try {
+    error = write_line_out(handle);
+  } catch (...) {
     ::close(handle);
-    return error;
+    throw;
   }
+  fifo_lines_.erase(handle);
   // The descriptor is gone whatever close reports, so it is never closed twice.
-  if (::close(handle) != 0 && errno != EINTR) return from_errno(errno);
-  return dos_error::none;
+  if (::close(handle) != 0 && errno != EINTR && !error) return from_errno(errno);
+  return error;
 }
 
 // Whether a standard handle is the terminal is asked of the host once: it
@@ -196,8 +236,6 @@ DosResult<std::uint16_t> HostDos::read_other(Handle handle, std::span<std::uint8
   if (handle == 0 && standard_input_) standard_input_->settle();
   if (handle != 0) {
     before_other_files();
-    if (const std::uint16_t error = make_cut(handle)) return {0, error};
-    make_waiting_cuts();
   } else if (standard_output_ && !standard_output_->empty() &&
              !(standard_input_ && standard_input_->never_waits()) && would_wait(0)) {
     standard_output_->write_out();
@@ -227,54 +265,63 @@ DosResult<std::uint16_t> HostDos::write_other(Handle handle, std::span<const std
     return {static_cast<std::uint16_t>(bytes.size()), dos_error::none};
   }
   before_other_files();
-  if (bytes.empty()) {
-    // A write of nothing cuts the file at the current position (or extends
-    // it to there). The cut is made once the bytes that follow it are
-    // written: a file cut to nothing and written again is flushed at its
-    // close by some file systems, which costs more than the whole paging.
-    const off_t at = ::lseek(handle, 0, SEEK_CUR);
-    if (at >= 0) cuts_[handle] = at;
-    return {0, dos_error::none};
+  if (bytes.empty()) return {0, cut(handle)};
+  if (const auto line = fifo_lines_.find(handle); line != fifo_lines_.end()) {
+    return add_to_line(line->second, handle, bytes);
   }
   std::size_t done = 0;
-  std::uint16_t error = put(handle, bytes, done);
-  if (!error && cuts_.contains(handle)) {
-    const bool full = done < bytes.size();
-    error = make_cut(handle);
-    // On a full disk the cut frees the rest of the file first, as it would
-    // have before the write, and what is left is written after it.
-    if (!error && full) error = put(handle, bytes, done);
-  }
+  const std::uint16_t error = put(handle, bytes, done);
   return {static_cast<std::uint16_t>(done), error};
 }
 
-// Writes `bytes` from `done` on, counting what is written into `done` and
-// into the handle's waiting cut. No room left (the disk, a quota, the
-// file-size limit) ends it short, which is how DOS tells a full disk.
+// A write of nothing cuts the file at the current position (or extends it to
+// there), at once: a reader that meets the file between the cut and the
+// bytes that follow finds it empty, never the new bytes over the old. A
+// device or a FIFO, which has no length, takes the cut as done.
+std::uint16_t HostDos::cut(Handle handle) {
+  const off_t at = ::lseek(handle, 0, SEEK_CUR);
+  if (at < 0 || ::ftruncate(handle, at) == 0 || errno == EINVAL) return dos_error::none;
+  return write_failure(handle, errno);
+}
+
+// Bytes for a FIFO are collected up to the end of their line, so that the
+// line reaches the reader in one write, which the pipe keeps whole up to
+// PIPE_BUF bytes: the lines of runs that write to it at the same moment
+// never interleave.
+DosResult<std::uint16_t> HostDos::add_to_line(std::vector<std::uint8_t>& line, Handle handle,
+                                              std::span<const std::uint8_t> bytes) {
+  line.insert(line.end(), bytes.begin(), bytes.end());
+  if (line.size() < PIPE_BUF && std::ranges::find(bytes, '\n') == bytes.end()) {
+    return {static_cast<std::uint16_t>(bytes.size()), dos_error::none};
+  }
+  const std::uint16_t error = write_line_out(handle);
+  return {static_cast<std::uint16_t>(error ? 0 : bytes.size()), error};
+}
+
+// The bytes collected for a FIFO, written in one go; they are handed over
+// before the call, so a failure never writes them twice.
+std::uint16_t HostDos::write_line_out(Handle handle) {
+  const auto line = fifo_lines_.find(handle);
+  if (line == fifo_lines_.end() || line->second.empty()) return dos_error::none;
+  const std::vector<std::uint8_t> bytes = std::exchange(line->second, {});
+  std::size_t done = 0;
+  return put(handle, bytes, done);
+}
+
+// Writes `bytes` from `done` on, counting what is written into `done`. No
+// room left (the disk, a quota, the file-size limit) ends it short, which is
+// how DOS tells a full disk.
 std::uint16_t HostDos::put(Handle handle, std::span<const std::uint8_t> bytes, std::size_t& done) {
-  const auto found = cuts_.find(handle);
-  off_t* cut = found == cuts_.end() ? nullptr : &found->second;
   while (done < bytes.size()) {
     const ssize_t n = ::write(handle, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
-      if (cut) *cut += n;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
     return write_failure(handle, errno);
   }
-  return dos_error::none;
-}
-
-// The waiting cut of a handle, if any, at the end of what was written since.
-std::uint16_t HostDos::make_cut(Handle handle) {
-  const auto cut = cuts_.find(handle);
-  if (cut == cuts_.end()) return dos_error::none;
-  const off_t at = cut->second;
-  cuts_.erase(cut);
-  if (!cut_file(handle, at)) return write_failure(handle, errno);
   return dos_error::none;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/host/host_disk.hpp"
 #include "platform/host/input_read_ahead.hpp"
 #include "platform/host/output_buffer.hpp"
+#include "platform/host/shared_files.hpp"
 #include "platform/machine.hpp"
 
 namespace vornel::platform::host {
@@ -26,6 +27,11 @@ namespace vornel::platform::host {
 // end of a pipe sees the prompt first. Redirected standard input is read
 // through `standard_input` when one is given; what it read ahead is read
 // again after another file is touched.
+//
+// Files are shared with the other programs of the installation: a file
+// opened for writing is locked from its open to its close (a second writer,
+// or a reader that honours locks, is refused with a sharing violation), and
+// a cut is made at once, so a reader finds the old bytes, none, or the new.
 class HostDos final : public ConsoleDos {
  public:
   HostDos(HostDisk disk, ConsoleDevice& console, Machine& machine,
@@ -62,9 +68,14 @@ class HostDos final : public ConsoleDos {
   std::uint16_t write_failure(Handle handle, int error);
   void before_other_files();
   ssize_t read_host(Handle handle, std::span<std::uint8_t> into);
+  bool take_shared_file(Handle handle, Access access, const struct stat& st);
+  bool empty_unless_held(int fd);
+  bool holds(const FileIdentity& file) const;
+  std::uint16_t cut(Handle handle);
+  DosResult<std::uint16_t> add_to_line(std::vector<std::uint8_t>& line, Handle handle,
+                                       std::span<const std::uint8_t> bytes);
+  std::uint16_t write_line_out(Handle handle);
   std::uint16_t put(Handle handle, std::span<const std::uint8_t> bytes, std::size_t& done);
-  std::uint16_t make_cut(Handle handle);
-  void make_waiting_cuts();
   std::uint16_t information_of(const struct stat& st);
 
   HostDisk disk_;
@@ -74,8 +85,10 @@ class HostDos final : public ConsoleDos {
   OutputBuffer* standard_output_;
   InputReadAhead* standard_input_;
   std::set<Handle> console_handles_;  // handles of CON
-  // Cuts that wait for the bytes written after them: where the file ends.
-  std::map<Handle, off_t> cuts_;
+  // The files this run holds locked, by the handle that holds each.
+  std::map<Handle, FileIdentity> locked_;
+  // The bytes of the line being written to each FIFO opened for writing.
+  std::map<Handle, std::vector<std::uint8_t>> fifo_lines_;
   // The device information of the files opened by name.
   std::map<Handle, std::uint16_t> opened_;
   mutable std::array<std::optional<bool>, 3> standard_is_terminal_;

@@ -35,6 +35,7 @@ TEST(UnexpectedFailure, IsReportedAndTheEndingRuns) {
     const std::string sender(600, 'S');  // the page line overflows the buffer
     sim.file("oxvrnl.cfg", testing::configuration(sender));
     sim.dir.mkdir("WORK/NODES");
+    sim.file("NODES/PAGE.003", "Older says: unread\r\n");
     sim.sim.keyboard.type("3\rHello\r");
     sim.sim.video.set_cursor_shape({1, 5});
     sim.sim.dos.set_break_checking(true);
@@ -50,9 +51,9 @@ TEST(UnexpectedFailure, IsReportedAndTheEndingRuns) {
                                 "", "Hit any key to return to system", ""};
     for (int r = 0; r < 5; ++r)
       EXPECT_EQ(sim.sim.video.row_text(7 + r), rows[r]) << "row " << 7 + r;
-    // The ending wrote out the buffered bytes and gave back the cursor shape
-    // and break checking.
-    EXPECT_EQ(sim.read("NODES/PAGE.003"), std::string(512, 'S'));
+    // The ending wrote nothing after the cut that was not made, and gave
+    // back the cursor shape and break checking.
+    EXPECT_EQ(sim.read("NODES/PAGE.003"), "Older says: unread\r\n");
     EXPECT_EQ(sim.sim.video.cursor_shape().start, 1);
     EXPECT_EQ(sim.sim.video.cursor_shape().end, 5);
     EXPECT_TRUE(sim.sim.dos.break_checking());

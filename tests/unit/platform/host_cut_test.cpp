@@ -1,5 +1,5 @@
-// A write of nothing cuts a file; the host makes the cut once the bytes
-// after it are written, and before anything else could see the file.
+// A write of nothing cuts a file at once, so anything that looks at the file
+// finds the old bytes, none, or the new; never the new over the old.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -22,21 +22,22 @@ struct CutCase {
   const char* left;           // the file at its close
 };
 
-class WaitingCut : public ::testing::TestWithParam<CutCase> {};
+class HostCut : public ::testing::TestWithParam<CutCase> {};
 
-TEST_P(WaitingCut, LeavesTheFileAsACutAtOnceWould) {
+TEST_P(HostCut, EmptiesTheFileBeforeTheBytesThatFollow) {
   SimProgram p;
   p.file("PAGE.003", "an older and longer page\r\n");
   Dos& dos = p.sim.dos;
   const auto handle = dos.open("C:\\WORK\\PAGE.003", Access::write);
   ASSERT_TRUE(handle.ok());
   ASSERT_TRUE(dos.write(handle.value, {}).ok());
+  EXPECT_EQ(p.read("PAGE.003"), "");
   ASSERT_TRUE(dos.write(handle.value, bytes_of(GetParam().written_after)).ok());
   EXPECT_EQ(dos.close(handle.value), dos_error::none);
   EXPECT_EQ(p.read("PAGE.003"), GetParam().left);
 }
 
-INSTANTIATE_TEST_SUITE_P(Writes, WaitingCut,
+INSTANTIATE_TEST_SUITE_P(Writes, HostCut,
                          ::testing::Values(CutCase{"shorter", "new\r\n", "new\r\n"},
                                            CutCase{"longer",
                                                    "a newer page, longer than the old\r\n",
@@ -44,9 +45,9 @@ INSTANTIATE_TEST_SUITE_P(Writes, WaitingCut,
                                            CutCase{"nothing", "", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Another handle of the same file finds it cut, whether it is opened or read
-// after the cut.
-TEST(WaitingCut, IsMadeBeforeAnotherHandleReadsTheFile) {
+// Another handle of the same file, open for reading since before the cut,
+// finds it cut.
+TEST(HostCut, IsSeenByAnotherHandleOfTheFile) {
   SimProgram p;
   p.file("PAGE.003", "older\r\n");
   Dos& dos = p.sim.dos;

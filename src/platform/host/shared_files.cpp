@@ -1,0 +1,75 @@
+#include "platform/host/shared_files.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vornel::platform::host {
+
+namespace {
+
+// Locks owned by the open file description where the host has them, so that
+// a second open, even by this same process, is seen; record locks owned by
+// the process otherwise.
+#ifdef F_OFD_SETLK
+constexpr int kSetLock = F_OFD_SETLK;
+constexpr int kGetLock = F_OFD_GETLK;
+#else
+constexpr int kSetLock = F_SETLK;
+constexpr int kGetLock = F_GETLK;
+#endif
+
+struct flock whole_file(short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return lock;
+}
+
+// A refusal that says another holds the lock; any other failure means the
+// file system keeps no locks of that kind.
+bool is_conflict(int error) {
+  return error == EAGAIN || error == EACCES || error == EWOULDBLOCK;
+}
+
+std::string parent_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool take_write_locks(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && is_conflict(errno)) return false;
+  struct flock lock = whole_file(F_WRLCK);
+  if (::fcntl(fd, kSetLock, &lock) != 0 && is_conflict(errno)) {
+    ::flock(fd, LOCK_UN);
+    return false;
+  }
+  return true;
+}
+
+bool held_against_reading(int fd) {
+  struct flock probe = whole_file(F_RDLCK);
+  if (::fcntl(fd, kGetLock, &probe) == 0 && probe.l_type != F_UNLCK) return true;
+  if (::flock(fd, LOCK_SH | LOCK_NB) != 0) return is_conflict(errno);
+  ::flock(fd, LOCK_UN);
+  return false;
+}
+
+bool may_follow_link(const std::string& host_path, bool creating) {
+  struct stat link {};
+  if (::lstat(host_path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+  struct stat dir {};
+  if (::stat(parent_of(host_path).c_str(), &dir) != 0) return false;
+  const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+  if (!shared) return true;
+  if (creating) return false;
+  return link.st_uid == ::geteuid() || link.st_uid == dir.st_uid;
+}
+
+}  // namespace vornel::platform::host
