@@ -65,12 +65,25 @@ ${peak_1m} KB after 1,000,000 (target: the same).
 
 - One paging: the program is linked statically, so no shared library is
   loaded at its start (linked against the shared libc it took about 1.5
-  times \`/bin/true\` here). The run makes about 85 system calls. The
-  page file of an earlier paging is written over and then cut to its new
-  length: cut to nothing first, some file systems (ext4 among them) flush
-  it at its close, which alone cost more than a whole \`/bin/true\`. A name
+  times \`/bin/true\` here). The run makes about 80 system calls. A name
   whose host entry is spelled in upper case, as the program creates page
   files, is found without listing its directory.
+- The cut comes first: the page file of an earlier paging is cut to
+  nothing before the new line is written, so that node software reading
+  it meanwhile finds the old page, nothing, or the new line, never the new
+  line over the old page's tail. That order has a price on ext4, the file
+  system these figures come from, which is mounted with \`discard\`: the
+  cut frees the old page's block and discards it at once (about 250 µs,
+  measured with a small program that only opens, cuts, writes and
+  closes), and a file cut to nothing and written again is flushed at its
+  close (the replace-by-truncate heuristic, about 70 µs more). Together
+  they cost about a third of a \`/bin/true\`, which is why one paging
+  over an existing page file lies above the 1.2 aimed at. The order
+  before, writing over the old page and cutting at the new length
+  afterwards, took about 1.04 times \`/bin/true\` but let a reader see
+  a torn page. A paging to a new page file does not pay it. The locks
+  (an open-file-description lock and a flock) add three system calls,
+  the check of the configuration for locks of others three more.
 - A million entries: each character still goes through DOS on its own,
   but the plain characters between line ends are handed over as one run
   of such writes, which the host adds to the output buffer at once.
