@@ -53,6 +53,37 @@ TEST(WriteOutFaults, AFailedWriteOutIsReportedOnceAndNotTriedAgain) {
   }
 }
 
+// The cut comes before any byte: when it fails, the old page stays whole and
+// no byte follows it, not at the close and not in the ending.
+TEST(WriteOutFaults, AFailedCutLeavesTheOldPageAndNothingIsWrittenAfterIt) {
+  struct Case {
+    const char* name;
+    const std::string& sender;
+    Fault fault;
+    const char* report;
+    const char* offset;
+  };
+  const Case cases[] = {
+      {"refused at the close", kShortSender, Fault::refusal(de::access_denied),
+       "Path/File access error", "01F4"},
+      {"critical in the line", kLongSender,
+       Fault::critical({platform::critical::general_failure, true}), "Device I/O error", "01D6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::PagingRun paging(c.sender);
+    paging.sim.file("NODES/PAGE.003", "Older says: unread\r\n");
+    paging.faults().fail_next(DosCall::cut, c.fault);
+
+    EXPECT_EQ(paging.run(),
+              std::string(testing::kTranscriptToMessage) + testing::report(c.report, c.offset));
+    EXPECT_EQ(paging.page_file(), "Older says: unread\r\n");
+    EXPECT_EQ(paging.faults().requests(DosCall::write), 0u);
+    EXPECT_EQ(paging.faults().requests(DosCall::close),
+              2u);  // the page file's and the configuration's
+  }
+}
+
 TEST(WriteOutFaults, AFullDiskReleasesTheChannelAtOnce) {
   // Written out at the close, and as the line overflows the buffer.
   for (const std::size_t length : {23, 600}) {
