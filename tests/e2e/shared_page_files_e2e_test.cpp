@@ -69,13 +69,16 @@ class SharedPageFile : public ::testing::Test {
 };
 
 // Each run either sends its page or is refused because another holds the file; the file
-// then holds the whole line of one run that sent.
+// then holds the whole line of one run that sent, whether it existed before or not.
 TEST_F(SharedPageFile, RunsPagingOneNodeAtOnceLeaveOneWholeLine) {
   const std::vector<std::string> messages = {"A", std::string(98, 'B'), std::string(98, 'C')};
   std::vector<std::string> inputs;
   for (const std::string& message : messages) inputs.push_back("3\r" + message + "\r");
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
+    // Every other round the runs meet at a page file that none of them finds, and each
+    // creates it.
+    if (round % 2 == 0) fs::remove(box_.path("NODES/PAGE.003"));
     const std::vector<RunResult> results = box_.run_together(inputs);
 
     std::set<std::string> sent_lines;
