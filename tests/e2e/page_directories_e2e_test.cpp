@@ -1,7 +1,7 @@
 // Where the page file lands, end to end: the page directory in each form a sysop writes it,
-// working directories that DOS cannot show as they are, host files that only look like the
-// page file or the configuration, and standard input, working directory or configuration
-// that are not what they seem.
+// working directories that DOS cannot show as they are, host names that share a short form
+// or only look like the page file or the configuration, and standard input, working
+// directory or configuration that are not what they seem.
 
 #include <gtest/gtest.h>
 
@@ -75,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PageDirCase{"Relative", "NODES\\", "NODES", "NODES"},
                       PageDirCase{"Parent", "..\\NODES\\", "../NODES", "../NODES"},
                       PageDirCase{"LowerCase", "nodes\\", "NODES", "NODES"},
+                      PageDirCase{"TrailingDot", "NODES.\\", "NODES", "NODES"},
                       PageDirCase{"LongHostName", "spooldirectory\\", "spooldirectory",
                                   "spooldirectory"},
                       PageDirCase{"LongHostNameInUnixForm", "{unix}/spooldirectory/",
@@ -108,6 +109,48 @@ TEST(WorkingDirectories, WithANameThatHasNoShortForm) {
     SCOPED_TRACE(odd);
     page_from(odd, "NODES\\", "NODES");
   }
+}
+
+// Two host directories of one short form: the one written in full gets the page.
+TEST(SharedShortForms, TheDirectoryWrittenInFullGetsThePage) {
+  Sandbox box;
+  box.make_dir("srv/pages_node01");
+  box.make_dir("srv/pages_node02");
+  const std::string unix_form = box.path("srv").string() + "/pages_node02/";
+  for (const std::string& page_dir : {std::string("srv\\pages_node02\\"), unix_form}) {
+    box.write_config(configuration(page_dir));
+    EXPECT_EQ(box.run("3\rHello\r").out, sent_transcript()) << page_dir;
+  }
+  EXPECT_EQ(box.list("srv/pages_node01"), Names{});
+  EXPECT_EQ(box.read_file("srv/pages_node02/PAGE.003"), kPageLine);
+}
+
+// A short form that two host directories share, and that neither is named, names neither:
+// the page is not sent anywhere.
+TEST(SharedShortForms, TheShortFormAloneNamesNeither) {
+  Sandbox box;
+  box.make_dir("srv/pages_node01");
+  box.make_dir("srv/pages_node02");
+  for (const char* page_dir : {"srv\\PAGES_NO.DE0\\", "srv\\pages_node03\\"}) {
+    box.write_config(configuration(page_dir));
+    const RunResult result = box.run("3\rHello\r");
+    const auto report = split_report(result.out, "Path not found");
+    ASSERT_TRUE(report) << page_dir << ": " << result.out;
+    EXPECT_EQ(report->location, "0E3C:01B8");
+  }
+  EXPECT_EQ(box.list("srv/pages_node01"), Names{});
+  EXPECT_EQ(box.list("srv/pages_node02"), Names{});
+}
+
+// DOS keeps no blank at the end of an extension: node " 3" pages into PAGE.00.
+TEST(HostNames, ABlankThatEndsTheExtensionIsNoPartOfTheFileName) {
+  Sandbox box;
+  box.make_dir("NODES");
+  box.write_config(configuration("NODES\\"));
+  EXPECT_EQ(box.run("\" 3\"\rHello\r").out, std::string(kHead) + node_entry("\" 3\"") +
+                                                std::string(kInstructions) +
+                                                message_entry("Hello") + sent_report(" 3 "));
+  EXPECT_EQ(box.list("NODES"), Names{"PAGE.00"});
 }
 
 // Files whose long names only shorten to the DOS name are other files: they keep their

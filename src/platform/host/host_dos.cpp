@@ -111,7 +111,7 @@ std::uint16_t HostDos::from_errno(int error) {
 DosResult<Handle> HostDos::open(DosPath path, Access access) {
   before_other_files();
   make_waiting_cuts();
-  const HostDisk::Place place = disk_.locate(path.path);
+  const HostDisk::Place place = disk_.locate(path.path, path.written);
   if (place.error) return {0, fail(place.error)};
   if (place.device) return open_device(*place.device);
   // Without waiting: a FIFO with no writer is opened at once, and one with
@@ -149,7 +149,7 @@ DosResult<Handle> HostDos::open_device(DosDevice device) {
 DosResult<Handle> HostDos::create(DosPath path, std::uint8_t attributes) {
   before_other_files();
   make_waiting_cuts();
-  const HostDisk::Place place = disk_.locate(path.path);
+  const HostDisk::Place place = disk_.locate(path.path, path.written);
   if (place.error && place.error != dos_error::file_not_found) return {0, fail(place.error)};
   if (place.device) return open_device(*place.device);
   const mode_t mode = (attributes & 0x01) ? 0444 : 0666;
