@@ -182,6 +182,12 @@ std::optional<DosDevice> dos_device(std::string_view part) {
 HostDisk::HostDisk(std::string root, std::optional<std::string> working_directory)
     : root_(std::move(root)), working_directory_(std::move(working_directory)) {}
 
+HostDisk HostDisk::of_process(std::string root, std::optional<std::string> working_directory) {
+  HostDisk disk(std::move(root), std::move(working_directory));
+  disk.process_working_directory_ = true;
+  return disk;
+}
+
 const HostDisk::WorkingForm& HostDisk::working() const {
   if (working_) return *working_;
   WorkingForm& form = working_.emplace();  // value-initialized: no hidden parts
@@ -189,7 +195,8 @@ const HostDisk::WorkingForm& HostDisk::working() const {
   std::string_view wd = *working_directory_;
   std::string_view rt = root_;
   while (rt.size() > 1 && rt.back() == '/') rt.remove_suffix(1);
-  if (rt != "/" && wd.starts_with(rt)) wd.remove_prefix(rt.size());
+  form.on_disk = rt == "/" || wd == rt || (wd.starts_with(rt) && wd[rt.size()] == '/');
+  if (rt != "/" && form.on_disk) wd.remove_prefix(rt.size());
   form.parts = split_host_path(wd);
 
   if (dos_form(form.parts, 0).size() <= kMaxCurrentDirectory) return form;
@@ -216,11 +223,25 @@ std::optional<std::string> HostDisk::current_directory() const {
   return result;
 }
 
-// The host path of the entry that `parts` name from the root.
+// The host path of the entry that `parts` name from the root. From the
+// process's own working directory the way through it may be the shorter,
+// and it reaches any depth the host allows.
 std::string HostDisk::host_path(const std::vector<std::string>& parts) const {
-  std::string path = root_;
-  for (const std::string& part : parts) path = join_host(path, part);
-  return path;
+  std::string absolute = root_;
+  for (const std::string& part : parts) {
+    if (absolute.empty() || absolute.back() != '/') absolute += '/';
+    absolute += part;
+  }
+  if (!process_working_directory_ || !working_directory_ || !working().on_disk) return absolute;
+  const std::vector<std::string>& way = working().parts;
+  std::size_t shared = 0;
+  while (shared < parts.size() && shared < way.size() && parts[shared] == way[shared]) ++shared;
+  std::string relative;
+  for (std::size_t i = shared; i < way.size(); ++i) relative += "../";
+  for (std::size_t i = shared; i < parts.size(); ++i) relative += parts[i] + '/';
+  if (relative.empty()) return ".";
+  relative.pop_back();
+  return relative.size() < absolute.size() ? relative : absolute;
 }
 
 namespace {

@@ -47,7 +47,10 @@ namespace vornel::platform::host {
 // "~" and seven hexadecimal digits of a hash of their host path, followed by
 // as many of its last parts as fit; that first part stands for the host
 // directory above them, so relative names and ".." resolve against the
-// working directory itself.
+// working directory itself. When it is the process's own working directory,
+// host paths are given relative to it wherever that is the shorter way, so
+// that a working directory deeper than the host's longest path is reached
+// too.
 //
 // The devices that DOS knows by name in every directory, with or without an
 // extension: NUL, CON, AUX, PRN, COM1 to COM4, LPT1 to LPT3, CLOCK$.
@@ -64,13 +67,17 @@ class HostDisk {
  public:
   static constexpr std::size_t kMaxCurrentDirectory = 64;
 
-  // `working_directory` is none when the host cannot tell it.
+  // `working_directory` is none when the host cannot tell it; it is a host
+  // directory other than the process's own, reached by its host path.
   HostDisk(std::string root, std::optional<std::string> working_directory);
+  // The disk whose working directory is the process's own.
+  static HostDisk of_process(std::string root, std::optional<std::string> working_directory);
 
   // Where a DOS path lies on the host: the host path of its last part, or a
   // DOS error (3 when a directory of the path is missing or ambiguous, 2 when
   // only the last part is, 4 when a directory could not be listed for lack of
-  // handles).
+  // handles). The host path is absolute, or relative to the process's working
+  // directory.
   struct Place {
     std::string host_path;
     bool exists = false;  // the last part names an existing entry
@@ -125,11 +132,13 @@ class HostDisk {
     // appear as the one part `hidden_alias`.
     std::size_t hidden_parts;
     std::string hidden_alias;
+    bool on_disk;  // the working directory lies below the root
   };
   const WorkingForm& working() const;
 
   std::string root_;
   std::optional<std::string> working_directory_;
+  bool process_working_directory_ = false;
   mutable std::optional<WorkingForm> working_;
 };
 
