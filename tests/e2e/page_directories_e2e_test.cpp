@@ -141,15 +141,15 @@ class DeepTree {
  public:
   DeepTree(const std::filesystem::path& top, std::size_t depth) {
     levels_.push_back(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    for (std::size_t made = 0; made < depth; made += kPart.size() + 1) {
-      ::mkdirat(levels_.back(), kPart.c_str(), 0700);
+    for (std::size_t made = 0; made < depth; made += part_.size() + 1) {
+      ::mkdirat(levels_.back(), part_.c_str(), 0700);
       levels_.push_back(
-          ::openat(levels_.back(), kPart.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+          ::openat(levels_.back(), part_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
   }
   ~DeepTree() {
     for (std::size_t i = 1; i < levels_.size(); ++i) ::close(levels_[i]);
-    remove_all_at(levels_.front(), kPart);
+    remove_all_at(levels_.front(), part_);
     ::close(levels_.front());
   }
   DeepTree(const DeepTree&) = delete;
@@ -160,12 +160,12 @@ class DeepTree {
   int above_bottom() const { return levels_[levels_.size() - 2]; }
   // A shell command that goes from the top down to the bottom, a part at a time.
   std::string go_to_bottom() const {
-    return "i=1; while [ $i -lt " + std::to_string(levels_.size()) + " ]; do cd -P " + kPart +
+    return "i=1; while [ $i -lt " + std::to_string(levels_.size()) + " ]; do cd -P " + part_ +
            " || exit 125; i=$((i + 1)); done";
   }
 
  private:
-  inline static const std::string kPart = std::string(200, 'd');
+  const std::string part_ = std::string(200, 'd');  // the name of each part
   std::vector<int> levels_;  // descriptors of the top and of each part below it
 };
 
