@@ -5,6 +5,7 @@
 // Input: a flags byte (bit 0: the current directory cannot be read), the
 // length of the current directory, its bytes, then the name.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -71,6 +72,13 @@ void check_full_path(std::string_view name, const FullPath& full) {
   fuzzing::require(full.path.size() >= 3 && full.path[1] == ':' && is_separator(full.path[2]),
                    "a full path without drive and root");
   fuzzing::require(full.path[0] == upper(full.path[0]), "a drive letter in lower case");
+  // The host disk pairs the parts as written with the DOS parts one by one.
+  const auto separators = [](std::string_view path) {
+    return std::count_if(path.begin(), path.end(), is_separator);
+  };
+  fuzzing::require(full.written.starts_with(full.path.substr(0, 2)) &&
+                       separators(full.written) == separators(full.path),
+                   "the parts as written not those of the full path");
   const std::string_view rest = name.size() >= 2 && name[1] == ':' ? name.substr(2) : name;
   if (rest.empty() || !is_separator(rest.front())) return;
   std::string_view parts = std::string_view(full.path).substr(3);

@@ -41,8 +41,9 @@ void Channels::open(std::string_view name, int number, int record_length, Channe
   }
 
   bool missing = false;
-  platform::Handle handle = open_existing(full.path, mode, missing);
-  if (missing) handle = create_and_reopen(full.path);
+  const platform::DosPath path{full.path, full.written};
+  platform::Handle handle = open_existing(path, mode, missing);
+  if (missing) handle = create_and_reopen(path);
   // No half-open channel remains: whatever fails after DOS gave the handle
   // gives the handle back. Memory running out there is error 7.
   try {
@@ -97,7 +98,7 @@ void Channels::close_quietly(platform::Handle handle) {
 
 // Opens the file as it exists; for output, a missing file sets `missing`
 // instead of failing.
-platform::Handle Channels::open_existing(const std::string& path, ChannelMode mode, bool& missing) {
+platform::Handle Channels::open_existing(platform::DosPath path, ChannelMode mode, bool& missing) {
   const auto access = mode == ChannelMode::input ? platform::Access::read : platform::Access::write;
   const auto result = dos_.open(path, access);
   if (result.ok()) return result.value;
@@ -119,7 +120,7 @@ platform::Handle Channels::open_existing(const std::string& path, ChannelMode mo
 
 // Creates a missing output file as an ordinary file, closes it and opens it
 // again for writing, so that it is always held through the same kind of open.
-platform::Handle Channels::create_and_reopen(const std::string& path) {
+platform::Handle Channels::create_and_reopen(platform::DosPath path) {
   const auto created = dos_.create(path, 0);
   if (!created.ok()) {
     if (created.error == de::access_denied) {

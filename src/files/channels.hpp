@@ -59,8 +59,8 @@ class Channels {
   std::uint8_t access_error();
 
  private:
-  platform::Handle open_existing(const std::string& path, ChannelMode mode, bool& missing);
-  platform::Handle create_and_reopen(const std::string& path);
+  platform::Handle open_existing(platform::DosPath path, ChannelMode mode, bool& missing);
+  platform::Handle create_and_reopen(platform::DosPath path);
   Channel make_record(int number, ChannelMode mode, platform::Handle handle, int record_length,
                       const std::string& path);
   void check_device(Channel& channel);

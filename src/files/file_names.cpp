@@ -32,14 +32,17 @@ bool has_device_form(std::string_view name) {
 }
 
 // Builds the full path one character at a time, keeping the state of the
-// part being written.
+// part being written. Beside it, the same path with its parts as written.
 class PathBuilder {
  public:
   explicit PathBuilder(std::string start)
-      : result_(std::move(start)), part_start_(result_.size()) {}
+      : result_(start),
+        written_(std::move(start)),
+        part_start_(result_.size()),
+        written_part_start_(written_.size()) {}
 
-  void add(char c) {
-    c = upper(c);
+  void add(char written) {
+    const char c = upper(written);
     if (dots_ > 0) {
       continue_dot_part(c);
       return;
@@ -63,7 +66,7 @@ class PathBuilder {
     if (forbidden(static_cast<unsigned char>(c))) raise_error(err::bad_file_name);
     if (c == '*' || c == '?') wildcard_ = true;
     if (!in_extension_ && base_ == 8) {
-      append('.');
+      append_shortened('.');
       in_extension_ = true;
     }
     if (in_extension_) {
@@ -71,23 +74,32 @@ class PathBuilder {
         // A surplus extension character is dropped, but counts against the
         // length as it arrives.
         if (result_.size() + 1 > kMaxFullPath) raise_error(err::bad_file_name);
+        written_ += written;
         return;
       }
       ++extension_;
     } else {
       ++base_;
     }
-    append(c);
+    append_shortened(c);
+    written_ += written;
   }
 
-  std::string finish() {
+  FullPath finish() {
     if (dots_ > 0) end_dot_part();
     if (wildcard_) raise_error(err::bad_file_name);
-    return std::move(result_);
+    return {std::move(result_), false, std::move(written_)};
   }
 
  private:
+  // A character that the path has as it was written.
   void append(char c) {
+    append_shortened(c);
+    written_ += c;
+  }
+
+  // A character of the path in DOS form only.
+  void append_shortened(char c) {
     result_ += c;
     if (result_.size() > kMaxFullPath) raise_error(err::bad_file_name);
   }
@@ -96,6 +108,7 @@ class PathBuilder {
 
   void start_part() {
     part_start_ = result_.size();
+    written_part_start_ = written_.size();
     base_ = extension_ = 0;
     in_extension_ = wildcard_ = false;
     dots_ = 0;
@@ -117,24 +130,31 @@ class PathBuilder {
   void end_dot_part() {
     const bool climb = dots_ == 2;
     result_.resize(part_start_);
+    written_.resize(written_part_start_);
     if (climb) {
-      // result_ ends with the separator before the "..": remove the part
-      // before it, keeping its own separator.
-      const std::size_t before = result_.size() - 1;
-      const std::size_t previous = result_.find_last_of("\\/", before - 1);
+      const std::size_t previous = previous_part(result_);
       if (previous == std::string::npos || previous < root_end()) {
         raise_error(err::bad_file_name);
       }
       result_.resize(previous + 1);
+      written_.resize(previous_part(written_) + 1);
     }
     start_part();
+  }
+
+  // `path` ends with the separator before a "..": the separator before the
+  // part that it climbs out of.
+  static std::size_t previous_part(const std::string& path) {
+    return path.find_last_of("\\/", path.size() - 2);
   }
 
   // Index just past the root separator ("C:\").
   std::size_t root_end() const { return 2; }
 
   std::string result_;
+  std::string written_;  // the path with its parts as written
   std::size_t part_start_;
+  std::size_t written_part_start_;
   std::size_t base_ = 0;
   std::size_t extension_ = 0;
   bool in_extension_ = false;
@@ -146,7 +166,7 @@ class PathBuilder {
 
 FullPath full_path(std::string_view name, platform::Dos& dos) {
   if (name.empty()) raise_error(err::bad_file_name_or_number);
-  if (has_device_form(name)) return {std::string(name.substr(0, 4)), true};
+  if (has_device_form(name)) return {std::string(name.substr(0, 4)), true, {}};
 
   std::uint8_t drive = 0;  // 0: the current drive
   char letter = static_cast<char>('A' + dos.current_drive());
@@ -170,7 +190,7 @@ FullPath full_path(std::string_view name, platform::Dos& dos) {
 
   PathBuilder builder(std::move(start));
   for (char c : name) builder.add(c);
-  return {builder.finish(), false};
+  return builder.finish();
 }
 
 }  // namespace vornel

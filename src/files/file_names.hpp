@@ -13,6 +13,10 @@ inline constexpr std::size_t kMaxFullPath = 129;
 struct FullPath {
   std::string path;     // drive letter and colon first, upper case, 8.3 parts
   bool device = false;  // the name has the device form ("LPT1:" and the like)
+  // The same path with each part as the name text has it, before upper case
+  // and shortening: a part longer than 8.3 whole, the drive and the start
+  // directory as in `path`.
+  std::string written;
 };
 
 // Normalises a file name: absolute, upper case, every part in its short form.

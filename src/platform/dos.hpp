@@ -54,6 +54,17 @@ struct DosResult {
 
 enum class Access : std::uint8_t { read = 0, write = 1 };
 
+// A file's name as the program hands it to DOS: the full path in DOS form,
+// and the same path with each part as the name was written, before the name
+// rules put it in upper case and shortened it (empty when it is `path`
+// itself). DOS itself goes by `path` alone; a disk whose own names are
+// longer may tell by `written` which of its entries that share a short form
+// the name means.
+struct DosPath {
+  std::string_view path;
+  std::string_view written = {};
+};
+
 // What DOS reports to the critical-error handler for a hardware condition.
 struct CriticalCondition {
   std::uint8_t code = critical::general_failure;
@@ -71,8 +82,8 @@ class Dos {
 
   // Files (3Dh, 3Ch, 3Eh, 3Fh, 40h). A write of zero bytes cuts or extends the
   // file at its current position.
-  virtual DosResult<Handle> open(std::string_view path, Access access) = 0;
-  virtual DosResult<Handle> create(std::string_view path, std::uint8_t attributes) = 0;
+  virtual DosResult<Handle> open(DosPath path, Access access) = 0;
+  virtual DosResult<Handle> create(DosPath path, std::uint8_t attributes) = 0;
   virtual std::uint16_t close(Handle handle) = 0;
   virtual DosResult<std::uint16_t> read(Handle handle, std::span<std::uint8_t> into) = 0;
   virtual DosResult<std::uint16_t> write(Handle handle, std::span<const std::uint8_t> bytes) = 0;

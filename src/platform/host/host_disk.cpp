@@ -19,8 +19,22 @@ bool forbidden_in_name(unsigned char c) {
   return c < 0x20 || kForbidden.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
+// A DOS part as the host names it: DOS keeps no blanks at the end of a base
+// name or an extension, and no dot without an extension after it.
+std::string host_form(std::string_view part) {
+  const auto trimmed = [](std::string_view text) {
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  const std::size_t dot = part.find('.');
+  std::string result(trimmed(part.substr(0, dot)));
+  if (dot == std::string_view::npos) return result;
+  const std::string_view extension = trimmed(part.substr(dot + 1));
+  if (!extension.empty()) result.append(".").append(extension);
+  return result;
+}
+
 // The DOS part rules applied to a host name; none when it breaks them.
-std::optional<std::string> short_form(std::string_view name) {
+std::optional<std::string> part_rules(std::string_view name) {
   if (name.empty() || name.front() == '.') return std::nullopt;
   std::string result;
   std::size_t base = 0;
@@ -46,6 +60,16 @@ std::optional<std::string> short_form(std::string_view name) {
     }
   }
   return result;
+}
+
+// The part rules' form of a host name as DOS keeps it; none when it has none.
+std::optional<std::string> short_form(std::string_view name) {
+  std::optional<std::string> ruled = part_rules(name);
+  if (!ruled) return std::nullopt;
+  // Blanks before an extension can leave a name that begins with its dot.
+  std::string kept = host_form(*ruled);
+  if (kept.empty() || kept.front() == '.') return std::nullopt;
+  return kept;
 }
 
 std::string alias(std::string_view name) {
@@ -158,6 +182,12 @@ std::optional<DosDevice> dos_device(std::string_view part) {
 HostDisk::HostDisk(std::string root, std::optional<std::string> working_directory)
     : root_(std::move(root)), working_directory_(std::move(working_directory)) {}
 
+HostDisk HostDisk::of_process(std::string root, std::optional<std::string> working_directory) {
+  HostDisk disk(std::move(root), std::move(working_directory));
+  disk.process_working_directory_ = true;
+  return disk;
+}
+
 const HostDisk::WorkingForm& HostDisk::working() const {
   if (working_) return *working_;
   WorkingForm& form = working_.emplace();  // value-initialized: no hidden parts
@@ -165,7 +195,8 @@ const HostDisk::WorkingForm& HostDisk::working() const {
   std::string_view wd = *working_directory_;
   std::string_view rt = root_;
   while (rt.size() > 1 && rt.back() == '/') rt.remove_suffix(1);
-  if (rt != "/" && wd.starts_with(rt)) wd.remove_prefix(rt.size());
+  form.on_disk = rt == "/" || wd == rt || (wd.starts_with(rt) && wd[rt.size()] == '/');
+  if (rt != "/" && form.on_disk) wd.remove_prefix(rt.size());
   form.parts = split_host_path(wd);
 
   if (dos_form(form.parts, 0).size() <= kMaxCurrentDirectory) return form;
@@ -192,41 +223,104 @@ std::optional<std::string> HostDisk::current_directory() const {
   return result;
 }
 
-HostDisk::Match HostDisk::match_part(const std::string& host_dir, std::string_view part, bool last,
+// The host path of the entry that `parts` name from the root. From the
+// process's own working directory the way through it may be the shorter,
+// and it reaches any depth the host allows.
+std::string HostDisk::host_path(const std::vector<std::string>& parts) const {
+  std::string absolute = root_;
+  for (const std::string& part : parts) {
+    if (absolute.empty() || absolute.back() != '/') absolute += '/';
+    absolute += part;
+  }
+  if (!process_working_directory_ || !working_directory_ || !working().on_disk) return absolute;
+  const std::vector<std::string>& way = working().parts;
+  std::size_t shared = 0;
+  while (shared < parts.size() && shared < way.size() && parts[shared] == way[shared]) ++shared;
+  std::string relative;
+  for (std::size_t i = shared; i < way.size(); ++i) relative += "../";
+  for (std::size_t i = shared; i < parts.size(); ++i) relative += parts[i] + '/';
+  if (relative.empty()) return ".";
+  relative.pop_back();
+  return relative.size() < absolute.size() ? relative : absolute;
+}
+
+namespace {
+
+// Whether a host entry is one that a part of a path reaches through its DOS
+// form: a directory by its short form, the file itself by its own name or
+// its alias.
+bool reached(std::string_view host_name, std::string_view part, bool last) {
+  return last ? is_the_file(host_name, part) : HostDisk::dos_name(host_name) == part;
+}
+
+bool is_entry(std::string_view name) {
+  return name != "." && name != "..";
+}
+
+}  // namespace
+
+HostDisk::Match HostDisk::match_part(const std::string& host_dir, const Part& part,
                                      const std::string* working) const {
-  const auto matches = [&](std::string_view name) {
-    return last ? is_the_file(name, part) : dos_name(name) == part;
-  };
-  // The way to the working directory is known without a listing.
-  if (working && matches(*working)) return {*working, dos_error::none, false};
-  // The part in upper case sorts first of all the names that equal it
-  // ignoring case, so when it is there it is the match a listing would
-  // give, and no listing is needed.
-  if (const std::string written = upper_text(part);
-      written != "." && written != ".." && matches(written)) {
+  // An entry of exactly this name, found without a listing.
+  const auto as_written = [&](const std::string& name) -> std::optional<Match> {
+    if (!is_entry(name)) return std::nullopt;
     struct stat st {};
-    const std::string path = join_host(host_dir, written);
-    if (last ? ::lstat(path.c_str(), &st) == 0 : ::stat(path.c_str(), &st) == 0) {
-      return {written, dos_error::none, S_ISDIR(st.st_mode)};
+    const std::string path = join_host(host_dir, name);
+    if (part.last ? ::lstat(path.c_str(), &st) != 0 : ::stat(path.c_str(), &st) != 0) {
+      return std::nullopt;
+    }
+    return Match{name, dos_error::none, S_ISDIR(st.st_mode)};
+  };
+  const bool on_way = working && reached(*working, part.dos, part.last);
+  if (!part.full.empty()) {
+    // Written as the host has it; in another case only a listing tells.
+    if (auto match = as_written(part.full)) return *match;
+  } else {
+    // The way to the working directory is known without a listing. A name
+    // in upper case sorts before the others that equal it ignoring case, so
+    // when it is there it is the match a listing would give.
+    if (on_way) return {*working};
+    if (const std::string upper_part = upper_text(part.dos);
+        reached(upper_part, part.dos, part.last)) {
+      if (auto match = as_written(upper_part)) return *match;
     }
   }
+  const Listing listing = list(host_dir, part);
+  if (listing.error) return {std::nullopt, listing.error};
+  if (listing.full) return {listing.full};
+  if (on_way) return {*working};
+  if (listing.exact) return {listing.exact};
+  if (!listing.listed) return look_up_unlisted(host_dir, part.dos);
+  // Two or more of the same short form, and none named so: no guess.
+  if (listing.alike == 1) return {listing.only};
+  return {};
+}
+
+// The entries of a directory that a part may mean; of those named as the
+// part or the part in full ignoring case, the first in byte order.
+HostDisk::Listing HostDisk::list(const std::string& host_dir, const Part& part) {
+  Listing listing;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(host_dir.c_str()), ::closedir);
   if (!dir) {
-    if (errno == EMFILE || errno == ENFILE) return {std::nullopt, dos_error::too_many_open_files};
-    return look_up_unlisted(host_dir, part);
+    if (errno == EMFILE || errno == ENFILE) listing.error = dos_error::too_many_open_files;
+    listing.listed = false;
+    return listing;
   }
-  std::optional<std::string> exact;
-  std::optional<std::string> first;
+  const auto keep_first = [](std::optional<std::string>& kept, std::string_view name) {
+    if (!kept || name < *kept) kept = std::string(name);
+  };
   while (const dirent* entry = ::readdir(dir.get())) {
-    std::string_view name = entry->d_name;
-    if (name == "." || name == ".." || !matches(name)) continue;
-    if (equal_ignoring_case(name, part)) {
-      if (!exact || name < *exact) exact = std::string(name);
-    } else if (!first || name < *first) {
-      first = std::string(name);
+    const std::string_view name = entry->d_name;
+    if (!is_entry(name)) continue;
+    if (!part.full.empty() && equal_ignoring_case(name, part.full)) keep_first(listing.full, name);
+    if (!reached(name, part.dos, part.last)) continue;
+    if (equal_ignoring_case(name, part.dos)) {
+      keep_first(listing.exact, name);
+    } else if (++listing.alike == 1) {
+      listing.only = std::string(name);
     }
   }
-  return {exact ? exact : first};
+  return listing;
 }
 
 // A directory that may be searched but not listed: the part is tried as
@@ -250,41 +344,58 @@ HostDisk::Place refused(std::uint16_t error, std::string host_path = {}) {
   return place;
 }
 
-}  // namespace
-
-HostDisk::Place HostDisk::locate(std::string_view dos_path) const {
-  // Drive letter and colon, then an absolute path with \ or / separators.
-  if (dos_path.size() < 2 || dos_path[1] != ':' || upper(dos_path[0]) != 'C') {
-    return refused(dos_error::path_not_found);
-  }
-  dos_path.remove_prefix(2);
+// The parts of a DOS path after its drive; none when it names no path on C:.
+std::optional<std::vector<std::string_view>> dos_parts(std::string_view path) {
+  if (path.size() < 2 || path[1] != ':' || upper(path[0]) != 'C') return std::nullopt;
+  path.remove_prefix(2);
   std::vector<std::string_view> parts;
   std::size_t start = 0;
-  if (!dos_path.empty() && (dos_path[0] == '\\' || dos_path[0] == '/')) start = 1;
-  while (start <= dos_path.size()) {
-    std::size_t end = dos_path.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = dos_path.size();
-    parts.push_back(dos_path.substr(start, end - start));
+  if (!path.empty() && (path[0] == '\\' || path[0] == '/')) start = 1;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = path.size();
+    parts.push_back(path.substr(start, end - start));
     start = end + 1;
   }
+  return parts;
+}
+
+}  // namespace
+
+// A part in full is a host name whose short form the DOS part is; one that
+// is the DOS part but for case tells nothing more.
+HostDisk::Part HostDisk::part_to_match(std::string_view dos, std::string_view written, bool last) {
+  Part part{host_form(dos), host_form(written), last};
+  if (upper_text(part.full) == part.dos || short_form(part.full) != part.dos) part.full.clear();
+  return part;
+}
+
+HostDisk::Place HostDisk::locate(std::string_view dos_path, std::string_view written) const {
+  const std::optional<std::vector<std::string_view>> parts = dos_parts(dos_path);
+  if (!parts) return refused(dos_error::path_not_found);
+  // The parts as written go with the DOS parts one by one, or not at all.
+  std::optional<std::vector<std::string_view>> written_parts = dos_parts(written);
+  if (written_parts && written_parts->size() != parts->size()) written_parts.reset();
 
   const WorkingForm& form = working();
-  std::string host = root_;
+  std::vector<std::string> host;
   // The index of the working directory's part that the path may still
   // follow; past the end once it has left the way there.
   std::size_t working_at = 0;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const bool last = i + 1 == parts.size();
-    if (parts[i].empty()) {
-      return refused(last ? dos_error::file_not_found : dos_error::path_not_found, host);
+  for (std::size_t i = 0; i < parts->size(); ++i) {
+    const Part part = part_to_match((*parts)[i], written_parts ? (*written_parts)[i] : "",
+                                    i + 1 == parts->size());
+    if (part.dos.empty()) {
+      return refused(part.last ? dos_error::file_not_found : dos_error::path_not_found,
+                     host_path(host));
     }
-    if (i == 0 && form.hidden_parts > 0 && parts[i] == form.hidden_alias) {
-      for (std::size_t k = 0; k < form.hidden_parts; ++k) host = join_host(host, form.parts[k]);
+    if (i == 0 && form.hidden_parts > 0 && part.dos == form.hidden_alias) {
+      host.assign(form.parts.begin(), form.parts.begin() + form.hidden_parts);
       working_at = form.hidden_parts;
       continue;
     }
-    if (last) {
-      if (const std::optional<DosDevice> device = dos_device(parts[i])) {
+    if (part.last) {
+      if (const std::optional<DosDevice> device = dos_device(part.dos)) {
         Place place;
         place.exists = true;
         place.device = device;
@@ -292,24 +403,25 @@ HostDisk::Place HostDisk::locate(std::string_view dos_path) const {
       }
     }
     const std::string* working = working_at < form.parts.size() ? &form.parts[working_at] : nullptr;
-    const Match match = match_part(host, parts[i], last, working);
+    const std::string host_dir = host_path(host);
+    const Match match = match_part(host_dir, part, working);
     if (match.error) return refused(match.error);
     if (!match.name) {
-      if (last) return refused(dos_error::file_not_found, join_host(host, parts[i]));
+      if (part.last) return refused(dos_error::file_not_found, join_host(host_dir, part.dos));
       return refused(dos_error::path_not_found);
     }
     working_at = working && *match.name == *working ? working_at + 1 : form.parts.size();
-    host = join_host(host, *match.name);
+    host.push_back(*match.name);
     // A directory that the path leaves by the next part of the way to the
     // working directory is proved one by the check of a directory below it.
-    const bool next_on_way = i + 2 < parts.size() && working_at < form.parts.size() &&
-                             dos_name(form.parts[working_at]) == parts[i + 1];
-    if (!last && !match.directory && !next_on_way && !is_directory(host)) {
+    const bool next_on_way = i + 2 < parts->size() && working_at < form.parts.size() &&
+                             dos_name(form.parts[working_at]) == host_form((*parts)[i + 1]);
+    if (!part.last && !match.directory && !next_on_way && !is_directory(host_path(host))) {
       return refused(dos_error::path_not_found);
     }
   }
   Place place;
-  place.host_path = std::move(host);
+  place.host_path = host_path(host);
   place.exists = true;
   return place;
 }

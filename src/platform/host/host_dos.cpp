@@ -103,9 +103,9 @@ std::uint16_t HostDos::from_errno(int error) {
   }
 }
 
-DosResult<Handle> HostDos::open(std::string_view path, Access access) {
+DosResult<Handle> HostDos::open(DosPath path, Access access) {
   before_other_files();
-  const HostDisk::Place place = disk_.locate(path);
+  const HostDisk::Place place = disk_.locate(path.path, path.written);
   if (place.error) return {0, fail(place.error)};
   if (place.device) return open_device(*place.device);
   // Without waiting: a FIFO with no writer is opened at once, and one with
@@ -158,9 +158,9 @@ DosResult<Handle> HostDos::open_device(DosDevice device) {
   return {static_cast<Handle>(fd), dos_error::none};
 }
 
-DosResult<Handle> HostDos::create(std::string_view path, std::uint8_t attributes) {
+DosResult<Handle> HostDos::create(DosPath path, std::uint8_t attributes) {
   before_other_files();
-  const HostDisk::Place place = disk_.locate(path);
+  const HostDisk::Place place = disk_.locate(path.path, path.written);
   if (place.error && place.error != dos_error::file_not_found) return {0, fail(place.error)};
   if (place.device) return open_device(*place.device);
   const mode_t mode = (attributes & 0x01) ? 0444 : 0666;

@@ -38,8 +38,8 @@ class HostDos final : public ConsoleDos {
           std::vector<std::string> environment, OutputBuffer* standard_output = nullptr,
           InputReadAhead* standard_input = nullptr);
 
-  DosResult<Handle> open(std::string_view path, Access access) override;
-  DosResult<Handle> create(std::string_view path, std::uint8_t attributes) override;
+  DosResult<Handle> open(DosPath path, Access access) override;
+  DosResult<Handle> create(DosPath path, std::uint8_t attributes) override;
   std::uint16_t close(Handle handle) override;
   void write_each(Handle handle, std::span<const std::uint8_t> bytes) override;
   std::uint16_t set_device_information(Handle handle, std::uint16_t word) override;

@@ -18,10 +18,16 @@ namespace {
 
 // None when the host cannot tell it (removed, or not reachable from the
 // root): it is then no directory of drive C:, and never the root instead.
+// It may be deeper than the host's longest path, which the buffer grows to.
 std::optional<std::string> working_directory() {
-  char buffer[PATH_MAX];
-  if (!::getcwd(buffer, sizeof buffer) || buffer[0] != '/') return std::nullopt;
-  return std::string(buffer);
+  std::string buffer(PATH_MAX, '\0');
+  while (!::getcwd(buffer.data(), buffer.size())) {
+    if (errno != ERANGE) return std::nullopt;
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(buffer.find('\0'));
+  if (buffer.empty() || buffer.front() != '/') return std::nullopt;
+  return buffer;
 }
 
 std::vector<std::string> process_environment() {
@@ -82,7 +88,7 @@ HostPlatform::HostPlatform(std::vector<std::string> environment)
     : video_(terminal_, {.utf8 = utf8_locale(environment), .plain = plain_terminal(environment)}),
       requests_(terminal_, video_),
       keyboard_(terminal_, video_, requests_),
-      dos_(HostDisk("/", working_directory()), *this, machine_, std::move(environment),
+      dos_(HostDisk::of_process("/", working_directory()), *this, machine_, std::move(environment),
            &standard_output_, &standard_input_) {
   terminal_.settle_first(standard_output_, standard_input_);
   terminal_.catch_signals();

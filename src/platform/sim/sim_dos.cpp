@@ -50,11 +50,11 @@ DosResult<std::uint16_t> SimDos::request(DosCall call, std::size_t bytes_asked,
   return noted(disk_call());
 }
 
-DosResult<Handle> SimDos::open(std::string_view path, Access access) {
+DosResult<Handle> SimDos::open(DosPath path, Access access) {
   return request(DosCall::open, 0, [&] { return files_.open(path, access); });
 }
 
-DosResult<Handle> SimDos::create(std::string_view path, std::uint8_t attributes) {
+DosResult<Handle> SimDos::create(DosPath path, std::uint8_t attributes) {
   return request(DosCall::create, 0, [&] { return files_.create(path, attributes); });
 }
 

@@ -22,8 +22,8 @@ class SimDos : public ConsoleDos {
   SimDos(std::string disk_root, std::string working_directory, SimVideo& video,
          SimKeyboard& keyboard, Machine& machine);
 
-  DosResult<Handle> open(std::string_view path, Access access) override;
-  DosResult<Handle> create(std::string_view path, std::uint8_t attributes) override;
+  DosResult<Handle> open(DosPath path, Access access) override;
+  DosResult<Handle> create(DosPath path, std::uint8_t attributes) override;
   std::uint16_t close(Handle handle) override;
   std::uint16_t set_device_information(Handle handle, std::uint16_t word) override;
   std::uint16_t extended_error() override;

@@ -53,6 +53,25 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"...", nullptr, 64}, NameCase{"", nullptr, 52},
         NameCase{"D:page.001", nullptr, 68}));
 
+// Beside the DOS form, the same parts as written: in their own case, long
+// parts whole, with "." and ".." taken out alike.
+TEST(FileNames, KeepThePartsAsWrittenBesideTheDosForm) {
+  testing::SimProgram sim;  // current directory C:\WORK
+  struct Case {
+    const char* name;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"pages_node02\\page.0010", "C:\\WORK\\pages_node02\\page.0010"},
+      {"c:\\srv\\Old\\..\\LongDirectory\\.\\page.00 3", "C:\\srv\\LongDirectory\\page.00 3"},
+      {"C:/BBS/nodes./", "C:/BBS/nodes./"},
+  };
+  for (const Case& c : cases) {
+    const FullPath full = full_path(c.name, sim.sim.dos);
+    EXPECT_EQ(full.written, c.written) << c.name;
+  }
+}
+
 TEST(FileNames, DeviceFormIsRecognised) {
   testing::SimProgram sim;
   const FullPath device = full_path("LPT1:page.001", sim.sim.dos);

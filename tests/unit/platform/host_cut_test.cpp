@@ -28,7 +28,7 @@ TEST_P(HostCut, EmptiesTheFileBeforeTheBytesThatFollow) {
   SimProgram p;
   p.file("PAGE.003", "an older and longer page\r\n");
   Dos& dos = p.sim.dos;
-  const auto handle = dos.open("C:\\WORK\\PAGE.003", Access::write);
+  const auto handle = dos.open({"C:\\WORK\\PAGE.003"}, Access::write);
   ASSERT_TRUE(handle.ok());
   ASSERT_TRUE(dos.write(handle.value, {}).ok());
   EXPECT_EQ(p.read("PAGE.003"), "");
@@ -51,8 +51,8 @@ TEST(HostCut, IsSeenByAnotherHandleOfTheFile) {
   SimProgram p;
   p.file("PAGE.003", "older\r\n");
   Dos& dos = p.sim.dos;
-  const auto reader = dos.open("C:\\WORK\\PAGE.003", Access::read);
-  const auto writer = dos.open("C:\\WORK\\PAGE.003", Access::write);
+  const auto reader = dos.open({"C:\\WORK\\PAGE.003"}, Access::read);
+  const auto writer = dos.open({"C:\\WORK\\PAGE.003"}, Access::write);
   ASSERT_TRUE(reader.ok() && writer.ok());
   ASSERT_TRUE(dos.write(writer.value, {}).ok());
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <tuple>
+
 #include "support/temp_dir.hpp"
 
 namespace vornel::platform::host {
@@ -94,6 +98,102 @@ TEST(HostDisk, TheLastPartIsNeverAShortenedLongerName) {
   }
   const std::string alias = "C:\\LONGDIRE.CTO\\" + HostDisk::dos_name(".hidden");
   EXPECT_EQ(disk.locate(alias).host_path, dir + "/.hidden");
+}
+
+struct WrittenCase {
+  const char* dos_path;
+  const char* written;    // the path as written; empty: as the DOS path
+  const char* host_path;  // below the root; nullptr: refused with `error`
+  std::uint16_t error;
+};
+
+// Two directories of one short form: the name written in full tells them
+// apart; the short form alone names neither.
+TEST(HostDisk, APartWrittenInFullTakesItsOwnEntryAndAnAmbiguousOneNone) {
+  testing::TempDir root;
+  root.mkdir("srv/bbs/pages_node01");
+  root.mkdir("srv/bbs/pages_node02");
+  root.write("srv/bbs/pages_node02/page.0010", "x");
+  HostDisk disk(root.path().string(), root.path().string());
+  const WrittenCase cases[] = {
+      {"C:\\SRV\\BBS\\PAGES_NO.DE0\\PAGE.003", "C:\\srv\\bbs\\pages_node02\\page.003",
+       "srv/bbs/pages_node02/PAGE.003", dos_error::file_not_found},
+      {"C:\\SRV\\BBS\\PAGES_NO.DE0\\PAGE.003", "C:\\srv\\bbs\\Pages_Node01\\page.003",
+       "srv/bbs/pages_node01/PAGE.003", dos_error::file_not_found},
+      {"C:\\SRV\\BBS\\PAGES_NO.DE0\\PAGE.001", "C:\\srv\\bbs\\pages_node02\\page.0010",
+       "srv/bbs/pages_node02/page.0010", dos_error::none},
+      {"C:\\SRV\\BBS\\PAGES_NO.DE0\\PAGE.003", "", nullptr, dos_error::path_not_found},
+      {"C:\\SRV\\BBS\\PAGES_NO.DE0\\PAGE.003", "C:\\srv\\bbs\\pages_node03\\page.003", nullptr,
+       dos_error::path_not_found},
+  };
+  for (const WrittenCase& c : cases) {
+    const auto place = disk.locate(c.dos_path, c.written);
+    EXPECT_EQ(place.error, c.error) << c.written;
+    if (c.host_path) {
+      EXPECT_EQ(place.host_path, (root.path() / c.host_path).string()) << c.written;
+    }
+  }
+}
+
+TEST(HostDisk, APartWrittenInFullLeavesTheWayToTheWorkingDirectory) {
+  testing::TempDir root;
+  root.mkdir("pages_node01");
+  root.mkdir("pages_node02");
+  HostDisk disk(root.path().string(), (root.path() / "pages_node01").string());
+  EXPECT_EQ(disk.locate("C:\\PAGES_NO.DE0\\X").host_path,
+            (root.path() / "pages_node01/X").string());
+  EXPECT_EQ(disk.locate("C:\\PAGES_NO.DE0\\X", "C:\\pages_node02\\X").host_path,
+            (root.path() / "pages_node02/X").string());
+}
+
+// Two host files of one alias: the alias names neither of them.
+TEST(HostDisk, AnAliasOfTwoFilesNamesNeither) {
+  std::map<std::string, std::string> by_alias;
+  std::string first;
+  std::string second;
+  for (int i = 0; second.empty(); ++i) {
+    const std::string name = ".page" + std::to_string(i);
+    const auto [seen, fresh] = by_alias.emplace(HostDisk::dos_name(name), name);
+    if (!fresh) std::tie(first, second) = std::pair(seen->second, name);
+  }
+  testing::TempDir root;
+  root.write(first, "one");
+  root.write(second, "two");
+  HostDisk disk(root.path().string(), root.path().string());
+  const auto place = disk.locate("C:\\" + HostDisk::dos_name(first));
+  EXPECT_EQ(place.error, dos_error::file_not_found) << first << " and " << second;
+  EXPECT_FALSE(place.exists);
+}
+
+// DOS keeps no blanks at the end of a base name or an extension, and no dot
+// that ends a name: neither do the host names it reaches or makes.
+TEST(HostDisk, TrailingDotsAndBlanksAreNoPartOfAHostName) {
+  EXPECT_EQ(HostDisk::dos_name("nodes."), "NODES");
+  EXPECT_EQ(HostDisk::dos_name("page.00 "), "PAGE.00");
+  EXPECT_EQ(HostDisk::dos_name("notes .txt"), "NOTES.TXT");
+  EXPECT_NE(HostDisk::dos_name(" .txt").find('~'), std::string::npos);
+
+  testing::TempDir root;
+  root.write("NODES/notes.txt", "x");
+  root.mkdir("old.");
+  HostDisk disk(root.path().string(), root.path().string());
+  struct Case {
+    const char* dos_path;
+    const char* host_path;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"C:\\NODES.\\PAGE.003", "NODES/PAGE.003", false},
+      {"C:\\NODES\\PAGE.00 ", "NODES/PAGE.00", false},
+      {"C:\\NODES  .\\NOTES .TXT", "NODES/notes.txt", true},
+      {"C:\\NODES\\NOTES.TX  ", "NODES/NOTES.TX", false},
+      {"C:\\OLD\\PAGE.", "old./PAGE", false},
+  };
+  for (const Case& c : cases) {
+    const auto place = disk.locate(c.dos_path);
+    EXPECT_EQ(place.host_path, (root.path() / c.host_path).string()) << c.dos_path;
+    EXPECT_EQ(place.exists, c.exists) << c.dos_path;
+  }
 }
 
 TEST(HostDisk, AWorkingDirectoryTooDeepForDosIsReportedShortAndStillResolves) {
