@@ -362,11 +362,15 @@ std::optional<std::vector<std::string_view>> dos_parts(std::string_view path) {
 
 }  // namespace
 
-// A part in full is a host name whose short form the DOS part is; one that
-// is the DOS part but for case tells nothing more.
+// A directory in full is a host name whose short form the DOS part is; one
+// that is the DOS part but for case tells nothing more. The file itself is
+// only ever its DOS name: the page file of node 12 is PAGE.001, which node
+// 1's software reads, never a host file page.0012.
 HostDisk::Part HostDisk::part_to_match(std::string_view dos, std::string_view written, bool last) {
   Part part{host_form(dos), host_form(written), last};
-  if (upper_text(part.full) == part.dos || short_form(part.full) != part.dos) part.full.clear();
+  if (last || upper_text(part.full) == part.dos || short_form(part.full) != part.dos) {
+    part.full.clear();
+  }
   return part;
 }
 

@@ -120,8 +120,9 @@ TEST(HostDisk, APartWrittenInFullTakesItsOwnEntryAndAnAmbiguousOneNone) {
        "srv/bbs/pages_node02/PAGE.003", dos_error::file_not_found},
       {"C:\\SRV\\BBS\\PAGES_NO.DE0\\PAGE.003", "C:\\srv\\bbs\\Pages_Node01\\page.003",
        "srv/bbs/pages_node01/PAGE.003", dos_error::file_not_found},
+      // The file itself is its DOS name only: node 10 pages PAGE.001.
       {"C:\\SRV\\BBS\\PAGES_NO.DE0\\PAGE.001", "C:\\srv\\bbs\\pages_node02\\page.0010",
-       "srv/bbs/pages_node02/page.0010", dos_error::none},
+       "srv/bbs/pages_node02/PAGE.001", dos_error::file_not_found},
       {"C:\\SRV\\BBS\\PAGES_NO.DE0\\PAGE.003", "", nullptr, dos_error::path_not_found},
       {"C:\\SRV\\BBS\\PAGES_NO.DE0\\PAGE.003", "C:\\srv\\bbs\\pages_node03\\page.003", nullptr,
        dos_error::path_not_found},
