@@ -243,6 +243,7 @@ bool TerminalSession::open() {
 // is in the foreground again; the going on from that stop comes before the
 // program shows anything on the terminal, so it asks for nothing.
 void TerminalSession::enter_raw_mode() {
+  count_cooked_bytes();
   termios raw = saved_;
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -251,6 +252,28 @@ void TerminalSession::enter_raw_mode() {
   raw.c_cc[VTIME] = 0;
   ::tcsetattr(fd_, TCSANOW, &raw);
   continued_ = false;
+}
+
+// Bytes typed before raw mode (while the shell still started the program, or
+// after a stop) were taken in the mode found, where Enter may have become a
+// line feed (ICRNL). In canonical mode the terminal counts only the whole
+// lines waiting, which are exactly the bytes that can hold such a line feed.
+// A mode found raw is the program's own: the count made before still holds.
+void TerminalSession::count_cooked_bytes() {
+  termios found{};
+  if (::tcgetattr(fd_, &found) != 0 || (found.c_lflag & ICANON) == 0) return;
+  int waiting = 0;
+  const bool enter_to_line_feed = (found.c_iflag & ICRNL) != 0;
+  cooked_left_ = enter_to_line_feed && ::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0
+                     ? static_cast<std::size_t>(waiting)
+                     : 0;
+}
+
+// A line feed among the bytes taken in cooked mode stands for the Enter typed.
+int TerminalSession::after_cooked(unsigned char byte) {
+  if (cooked_left_ == 0) return byte;
+  --cooked_left_;
+  return byte == '\n' ? '\r' : byte;
 }
 
 void TerminalSession::take_again() {
@@ -319,7 +342,7 @@ int TerminalSession::read_from_terminal(int timeout_ms) {
     unsigned char byte = 0;
     const ssize_t n = ready < 0 ? -1 : ::read(fd_, &byte, 1);
     if (n < 0 && errno == EINTR) continue;
-    if (n == 1) return byte;
+    if (n == 1) return after_cooked(byte);
     hung_up_ = true;
     ask_end(SIGHUP);
     return -1;
