@@ -53,11 +53,8 @@ void restore_on_signal(int signal_number) {
   ::raise(signal_number);
 }
 
-// A signal that was ignored at start stays ignored (nohup). The handlers of
-// requests let interrupted calls go on: the waits are woken by the
-// self-pipe.
-// The handler is set and the action found is read in one call; an ignored
-// one is put back.
+// A signal that was ignored at start stays ignored (nohup). The handler is
+// set and the action found is read in one call; an ignored one is put back.
 void catch_each(std::span<const int> signals, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -68,6 +65,13 @@ void catch_each(std::span<const int> signals, void (*handler)(int), int flags) {
     if (::sigaction(sig, &action, &found) == 0 && found.sa_handler == SIG_IGN) {
       ::sigaction(sig, &found, nullptr);
     }
+  }
+}
+
+// Sets the terminal's mode. A request to end may cut the call short while the
+// output drains; the mode is set all the same.
+void set_mode(int fd, int when, const termios& mode) {
+  while (::tcsetattr(fd, when, &mode) != 0 && errno == EINTR) {
   }
 }
 
@@ -159,11 +163,14 @@ bool TerminalSession::serves_console() const {
 }
 
 // The handlers of the end and the failures stay for the whole run; the
-// self-pipe is made here, before any file of the program is open.
+// self-pipe is made here, before any file of the program is open. A request
+// to end cuts short a call that waits (a read or a write of a FIFO or of a
+// slow device), which then serves it; the waits for input are woken by the
+// self-pipe. The terminal's requests let interrupted calls go on.
 void TerminalSession::catch_signals() {
   g_active_session = this;
   if (wake_[0] < 0 && ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
-  catch_each(kEndRequests, on_request, SA_RESTART);
+  catch_each(kEndRequests, on_request, 0);
   catch_each(kEndsAtOnce, restore_on_signal, 0);
 }
 
@@ -250,7 +257,7 @@ void TerminalSession::enter_raw_mode() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | (keeps_signal_keys_ ? 0 : ISIG));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  ::tcsetattr(fd_, TCSANOW, &raw);
+  set_mode(fd_, TCSANOW, raw);
   continued_ = false;
 }
 
@@ -286,7 +293,7 @@ void TerminalSession::stop_process() {
     flush();
     const Farewell& f = farewells_[farewell_in_use_];
     write_all(std::string_view(f.text, f.size));
-    ::tcsetattr(fd_, TCSADRAIN, &saved_);
+    set_mode(fd_, TCSADRAIN, saved_);
   }
   struct sigaction ours {};
   ::sigaction(SIGTSTP, nullptr, &ours);
@@ -452,7 +459,7 @@ void TerminalSession::restore_from_signal() {
   write_all(std::string_view(f.text, f.size));
   given_back_ = true;
   if (owns_fd_) {
-    ::tcsetattr(fd_, TCSAFLUSH, &saved_);
+    set_mode(fd_, TCSAFLUSH, saved_);
     ::close(fd_);
   }
   fd_ = -1;
