@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,48 @@ TEST_F(SharedStreams, OutputThatRefusesTheBytesIsPassedOver) {
     EXPECT_EQ(result.err, "status 0\n");
     EXPECT_EQ(box_.read_file("NODES/PAGE.003"), "Sysop says: Hi\r\n");
     std::filesystem::remove(box_.path("NODES/PAGE.003"));
+  }
+}
+
+struct LateSignalCase {
+  const char* name;
+  const char* raise_after;  // the call on a standard handle that the signal follows
+  InputKind input;
+  std::string out;  // what the program wrote, then what the next reader got
+};
+
+// A signal that ends the process at once comes just as a call on a standard handle returns:
+// its handler settles the standard handles, and must not write those bytes again, nor take
+// those bytes from the input pipe once more, which belong to the next reader then. The first
+// write of the output is the blank line, as the configuration is opened; the read that takes
+// the bytes used from the pipe comes at the end.
+TEST_F(SharedStreams, ASignalAsACallOnAStandardHandleReturnsDoesNotRepeatIt) {
+  const std::string input = "3\rHi\rafter\n";
+  const LateSignalCase cases[] = {
+      {"after a write of the output", "stdout", InputKind::file, "\r\n" + input},
+      {"after the read that takes the bytes used from the pipe", "stdin", InputKind::pipe,
+       paging("3", "Hi") + "after\n"},
+  };
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string link_order = "verify_asan_link_order=0";  // the shim comes first
+  for (const LateSignalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunOptions options;
+    options.preloadable = true;
+    options.input = c.input;
+    options.environment = {
+        std::string("LATE_SIGNAL_SHIM=") + VORNEL_LATE_SIGNAL_SHIM,
+        std::string("VORNEL_SHIM_RAISE=") + c.raise_after,
+        "ASAN_OPTIONS=" + (asan && *asan ? std::string(asan) + ":" + link_order : link_order),
+    };
+    // Only the program gets the shim.
+    options.shell =
+        "{ LD_PRELOAD=\"$LATE_SIGNAL_SHIM\" \"$VORNEL\"; } 2>/dev/null; echo \"status $?\" >&2; "
+        "cat";
+    const RunResult result = box_.run(input, options);
+
+    EXPECT_EQ(result.err, "status " + std::to_string(128 + SIGUSR1) + "\n") << describe(result);
+    EXPECT_EQ(result.out, c.out);
   }
 }
 

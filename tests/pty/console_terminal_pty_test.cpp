@@ -43,6 +43,46 @@ TEST(Console, IsTheTerminalOfTheStandardHandlesWithoutAControllingOne) {
   EXPECT_TRUE(same_settings(term.mode(), mode_before));
 }
 
+// Keys typed while the shell still starts the program, which the terminal
+// takes in its cooked mode. With ICRNL, that mode turned Enter into a line
+// feed, which is still the Enter typed; without it, a line feed typed is
+// Ctrl-J, as one typed once the program runs is (no key of the editor's).
+struct TypedBeforeStart {
+  const char* name;
+  bool enter_to_line_feed;
+  const char* keys;
+  const char* echo;  // what the terminal echoed of them
+};
+
+std::ostream& operator<<(std::ostream& out, const TypedBeforeStart& c) {
+  return out << c.name;
+}
+
+class TypedAhead : public ::testing::TestWithParam<TypedBeforeStart> {};
+
+TEST_P(TypedAhead, KeepsTheKeysAsTyped) {
+  Installation install;
+  PtyTerminal term(24, 80);
+  termios mode = term.mode();
+  if (!GetParam().enter_to_line_feed) mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+  term.set_mode(mode);
+  term.type(GetParam().keys);
+  // The terminal has taken the line: it echoed it.
+  ASSERT_TRUE(term.settle([&] { return term.row_text(0) == GetParam().echo; })) << term.screen();
+  term.start(install.work());
+  ASSERT_TRUE(term.settle([&] { return term.row_of("> ") >= 0; })) << term.screen();
+  term.type("H\ni\r");
+  ASSERT_EQ(term.wait_for_exit(), 0) << term.screen();
+  EXPECT_NE(term.row_of("Enter node # to page: 3"), -1) << term.screen();
+  EXPECT_EQ(install.read("NODES/PAGE.003"), "The Sysop says: Hi\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, TypedAhead,
+                         ::testing::Values(TypedBeforeStart{"EnterAsLineFeed", true, "3\r", "3"},
+                                           TypedBeforeStart{"EnterKeptAndCtrlJ", false, "3\r\n",
+                                                            "3^M"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // vornel | head -c 60, the dialogue typed at the keyboard: the reader goes
 // after 60 bytes, and the terminal's settings come back whole all the same.
 TEST(Console, IsGivenBackWholeWhenTheOutputPipeCloses) {

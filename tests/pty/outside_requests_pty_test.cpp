@@ -1,6 +1,6 @@
 // The program in a pseudo-terminal asked from outside, in the middle of the
-// dialogue: stopped and continued, resized, hung up. After each, what the
-// terminal shows and how the program ends.
+// dialogue: stopped and continued, resized, hung up, ended while it reads.
+// After each, what the terminal shows and how the program ends.
 
 #include <gtest/gtest.h>
 
@@ -211,6 +211,25 @@ INSTANTIATE_TEST_SUITE_P(Monitor, HangUps,
                                            HangUp{"WithoutControllingTerminal", true,
                                                   at_message_prompt, Session::detached}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A configuration that never ends, read on and on without waiting for a key:
+// one SIGTERM ends the run, the terminal given back as it was.
+TEST(EndRequest, EndsAConfigurationThatNeverEnds) {
+  Installation install;
+  std::filesystem::remove(install.work() / "oxvrnl.cfg");
+  std::filesystem::create_symlink("/dev/zero", install.work() / "oxvrnl.cfg");
+  PtyTerminal term(24, 80);
+  const termios mode_before = term.mode();
+  term.start(install.work());
+  // The terminal is taken before the configuration is read.
+  ASSERT_TRUE(term.settle([&] { return term.bytes_from_program() > 0; }));
+  term.send_signal(SIGTERM);
+  EXPECT_EQ(term.wait_for_exit(), 128 + SIGTERM);
+  EXPECT_TRUE(same_settings(term.mode(), mode_before));
+  EXPECT_TRUE(term.pen_is_default());
+  EXPECT_TRUE(term.cursor_visible());
+  EXPECT_EQ(term.cursor().col, 0);
+}
 
 }  // namespace
 }  // namespace vornel_pty

@@ -341,4 +341,8 @@ termios PtyTerminal::mode() const {
   return t;
 }
 
+void PtyTerminal::set_mode(const termios& mode) {
+  ::tcsetattr(slave_, TCSANOW, &mode);
+}
+
 }  // namespace vornel_pty

@@ -148,6 +148,8 @@ class PtyTerminal {
   std::size_t escapes_from_program() const { return escapes_from_program_; }
   // The mode of the terminal as the program's side sees it.
   termios mode() const;
+  // Sets it, as a shell would before it starts the program.
+  void set_mode(const termios& mode);
 
  private:
   static int on_termprop(VTermProp prop, VTermValue* value, void* self);

@@ -164,7 +164,10 @@ DosResult<Handle> HostDos::create(DosPath path, std::uint8_t attributes) {
   if (place.error && place.error != dos_error::file_not_found) return {0, fail(place.error)};
   if (place.device) return open_device(*place.device);
   const mode_t mode = (attributes & 0x01) ? 0444 : 0666;
-  const int fd = open_host(place.host_path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, true, mode);
+  // Without waiting, should a FIFO have taken the name meanwhile; the handle
+  // is closed at once in any case.
+  const int fd = open_host(place.host_path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                           true, mode);
   if (fd >= 0) {
     if (!empty_unless_held(fd)) {
       const int error = errno;
@@ -240,9 +243,11 @@ DosResult<std::uint16_t> HostDos::read_other(Handle handle, std::span<std::uint8
              !(standard_input_ && standard_input_->never_waits()) && would_wait(0)) {
     standard_output_->write_out();
   }
-  const bool never_waits = standard_input_ && standard_input_->never_waits();
+  // What was asked from outside is served before each read, and after one that a request cut
+  // short: a file may be read for ever (a device that never ends) without waiting for input.
+  const bool waits = handle == 0 && !(standard_input_ && standard_input_->never_waits());
   for (;;) {
-    if (handle == 0) never_waits ? console_.serve_requests() : console_.wait_for_input();
+    waits ? console_.wait_for_input() : console_.serve_requests();
     const ssize_t n = read_host(handle, into);
     if (n >= 0) return {static_cast<std::uint16_t>(n), dos_error::none};
     if (errno == EINTR) continue;
@@ -312,7 +317,12 @@ std::uint16_t HostDos::write_line_out(Handle handle) {
 // room left (the disk, a quota, the file-size limit) ends it short, which is
 // how DOS tells a full disk.
 std::uint16_t HostDos::put(Handle handle, std::span<const std::uint8_t> bytes, std::size_t& done) {
+  // A FIFO or a device may take the bytes slowly, or wait for a reader for ever: what was
+  // asked from outside is served before each write to it, and after one that a request cut
+  // short. A file takes its bytes at once.
+  const bool may_wait = is_character_device(handle);
   while (done < bytes.size()) {
+    if (may_wait) console_.serve_requests();
     const ssize_t n = ::write(handle, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/host/signals_held.hpp"
+
 namespace vornel::platform::host {
 
 static_assert(std::atomic<off_t>::is_always_lock_free);
@@ -81,8 +83,11 @@ ssize_t InputReadAhead::fill_from_pipe() {
 }
 
 // Takes out of the pipe the bytes that were handed out; they are there, so
-// this never waits.
+// this never waits. The signals are held from each read to its count, so a
+// handler that gives back what is left never takes a byte again.
 void InputReadAhead::take_handed_out() {
+  if (handed_ == 0) return;
+  const SignalsHeld held;
   for (std::size_t left = handed_; left > 0; left = handed_) {
     const ssize_t n = ::read(fd_, scrap_, std::min(left, sizeof scrap_));
     if (n < 0 && errno == EINTR) continue;

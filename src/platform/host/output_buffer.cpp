@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/host/signals_held.hpp"
+
 namespace vornel::platform::host {
 
 static_assert(std::atomic<std::size_t>::is_always_lock_free);
@@ -25,7 +27,11 @@ void OutputBuffer::add_in_blocks(std::span<const std::uint8_t> bytes) {
   }
 }
 
+// The signals are held from each write to its count, so a handler that
+// writes out what is left never writes a byte again.
 void OutputBuffer::write_out() {
+  if (empty()) return;
+  const SignalsHeld held;
   const int saved_errno = errno;
   const std::size_t end = end_.load(std::memory_order_relaxed);
   std::atomic_signal_fence(std::memory_order_acquire);

@@ -44,8 +44,9 @@ class OutputBuffer {
   int fd_;
   std::uint8_t bytes_[kSize];  // not cleared: only what is written is read
   // What is still to be written: bytes_[begin_, end_). A byte is stored
-  // before end_ counts it, and begin_ moves on as each write is done, so a
-  // signal handler finds whole bytes and none written twice.
+  // before end_ counts it, and begin_ moves on as each write is done, with the
+  // signals held in between, so a signal handler finds whole bytes and none
+  // written twice.
   std::atomic<std::size_t> begin_{0};
   std::atomic<std::size_t> end_{0};
 };

@@ -53,11 +53,8 @@ void restore_on_signal(int signal_number) {
   ::raise(signal_number);
 }
 
-// A signal that was ignored at start stays ignored (nohup). The handlers of
-// requests let interrupted calls go on: the waits are woken by the
-// self-pipe.
-// The handler is set and the action found is read in one call; an ignored
-// one is put back.
+// A signal that was ignored at start stays ignored (nohup). The handler is
+// set and the action found is read in one call; an ignored one is put back.
 void catch_each(std::span<const int> signals, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -68,6 +65,13 @@ void catch_each(std::span<const int> signals, void (*handler)(int), int flags) {
     if (::sigaction(sig, &action, &found) == 0 && found.sa_handler == SIG_IGN) {
       ::sigaction(sig, &found, nullptr);
     }
+  }
+}
+
+// Sets the terminal's mode. A request to end may cut the call short while the
+// output drains; the mode is set all the same.
+void set_mode(int fd, int when, const termios& mode) {
+  while (::tcsetattr(fd, when, &mode) != 0 && errno == EINTR) {
   }
 }
 
@@ -159,11 +163,14 @@ bool TerminalSession::serves_console() const {
 }
 
 // The handlers of the end and the failures stay for the whole run; the
-// self-pipe is made here, before any file of the program is open.
+// self-pipe is made here, before any file of the program is open. A request
+// to end cuts short a call that waits (a read or a write of a FIFO or of a
+// slow device), which then serves it; the waits for input are woken by the
+// self-pipe. The terminal's requests let interrupted calls go on.
 void TerminalSession::catch_signals() {
   g_active_session = this;
   if (wake_[0] < 0 && ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
-  catch_each(kEndRequests, on_request, SA_RESTART);
+  catch_each(kEndRequests, on_request, 0);
   catch_each(kEndsAtOnce, restore_on_signal, 0);
 }
 
@@ -243,14 +250,37 @@ bool TerminalSession::open() {
 // is in the foreground again; the going on from that stop comes before the
 // program shows anything on the terminal, so it asks for nothing.
 void TerminalSession::enter_raw_mode() {
+  count_cooked_bytes();
   termios raw = saved_;
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | (keeps_signal_keys_ ? 0 : ISIG));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  ::tcsetattr(fd_, TCSANOW, &raw);
+  set_mode(fd_, TCSANOW, raw);
   continued_ = false;
+}
+
+// Bytes typed before raw mode (while the shell still started the program, or
+// after a stop) were taken in the mode found, where Enter may have become a
+// line feed (ICRNL). In canonical mode the terminal counts only the whole
+// lines waiting, which are exactly the bytes that can hold such a line feed.
+// A mode found raw is the program's own: the count made before still holds.
+void TerminalSession::count_cooked_bytes() {
+  termios found{};
+  if (::tcgetattr(fd_, &found) != 0 || (found.c_lflag & ICANON) == 0) return;
+  int waiting = 0;
+  const bool enter_to_line_feed = (found.c_iflag & ICRNL) != 0;
+  cooked_left_ = enter_to_line_feed && ::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0
+                     ? static_cast<std::size_t>(waiting)
+                     : 0;
+}
+
+// A line feed among the bytes taken in cooked mode stands for the Enter typed.
+int TerminalSession::after_cooked(unsigned char byte) {
+  if (cooked_left_ == 0) return byte;
+  --cooked_left_;
+  return byte == '\n' ? '\r' : byte;
 }
 
 void TerminalSession::take_again() {
@@ -263,7 +293,7 @@ void TerminalSession::stop_process() {
     flush();
     const Farewell& f = farewells_[farewell_in_use_];
     write_all(std::string_view(f.text, f.size));
-    ::tcsetattr(fd_, TCSADRAIN, &saved_);
+    set_mode(fd_, TCSADRAIN, saved_);
   }
   struct sigaction ours {};
   ::sigaction(SIGTSTP, nullptr, &ours);
@@ -319,7 +349,7 @@ int TerminalSession::read_from_terminal(int timeout_ms) {
     unsigned char byte = 0;
     const ssize_t n = ready < 0 ? -1 : ::read(fd_, &byte, 1);
     if (n < 0 && errno == EINTR) continue;
-    if (n == 1) return byte;
+    if (n == 1) return after_cooked(byte);
     hung_up_ = true;
     ask_end(SIGHUP);
     return -1;
@@ -429,7 +459,7 @@ void TerminalSession::restore_from_signal() {
   write_all(std::string_view(f.text, f.size));
   given_back_ = true;
   if (owns_fd_) {
-    ::tcsetattr(fd_, TCSAFLUSH, &saved_);
+    set_mode(fd_, TCSAFLUSH, saved_);
     ::close(fd_);
   }
   fd_ = -1;

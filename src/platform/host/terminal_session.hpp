@@ -156,6 +156,8 @@ class TerminalSession {
   void wake();
   void drain_wakes();
   void enter_raw_mode();
+  void count_cooked_bytes();
+  int after_cooked(unsigned char byte);
   int read_from_terminal(int timeout_ms);
   bool drop_late_report();
   void write_all(std::string_view bytes);
@@ -176,6 +178,8 @@ class TerminalSession {
   std::atomic<bool> resized_{false};
   std::string pending_;
   std::deque<std::uint8_t> read_ahead_;
+  // Bytes still to be read that the terminal took in cooked mode.
+  std::size_t cooked_left_ = 0;
   std::size_t bytes_sent_ = 0;
   std::function<void()> last_output_;
   OutputBuffer* output_first_ = nullptr;
