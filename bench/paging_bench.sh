@@ -65,7 +65,7 @@ ${peak_1m} KB after 1,000,000 (target: the same).
 
 - One paging: the program is linked statically, so no shared library is
   loaded at its start (linked against the shared libc it took about 1.5
-  times \`/bin/true\` here). The run makes about 80 system calls. A name
+  times \`/bin/true\` here). The run makes about 85 system calls. A name
   whose host entry is spelled in upper case, as the program creates page
   files, is found without listing its directory.
 - The cut comes first: the page file of an earlier paging is cut to
