@@ -11,13 +11,13 @@
 
 #include "console/line_editor.hpp"
 #include "console/screen.hpp"
-#include "platform/host/host_video.hpp"
+#include "platform/posix/host_video.hpp"
 #include "platform/sim/sim_platform.hpp"
 
 namespace {
 
-using vornel::platform::host::HostVideo;
-using vornel::platform::host::TerminalSession;
+using vornel::platform::posix::HostVideo;
+using vornel::platform::posix::TerminalSession;
 
 struct NullDevice {
   NullDevice() : fd(::open("/dev/null", O_RDWR)) {}

@@ -22,8 +22,8 @@
 #include <string>
 
 #include "fuzz_input.hpp"
-#include "platform/host/cp437.hpp"
-#include "platform/host/host_video.hpp"
+#include "platform/posix/cp437.hpp"
+#include "platform/posix/host_video.hpp"
 
 using namespace vornel;
 using platform::Cell;
@@ -129,7 +129,7 @@ std::string describe(int row, int column, Cell want, const VTermScreenCell& got)
 
 // The window's rows of the emulator's screen hold the cell memory. The
 // screen's cursor stands on the terminal's, which gives the window's place.
-void check_mirror(platform::host::HostVideo& video, const Terminal& terminal, bool utf8) {
+void check_mirror(platform::posix::HostVideo& video, const Terminal& terminal, bool utf8) {
   const int screen_rows = video.rows();
   const int screen_columns = video.mode().columns;
   const int offset = terminal.cursor_row() - video.cursor().row;
@@ -149,8 +149,8 @@ void check_mirror(platform::host::HostVideo& video, const Terminal& terminal, bo
       if (is_blank(ch)) {
         same = shown == U' ' && colour_of(got.bg, default_background, 0) == background;
       } else {
-        const char32_t glyph = utf8 ? first_code_point(platform::host::cp437_utf8(ch))
-                                    : static_cast<char32_t>(platform::host::cp437_ascii(ch));
+        const char32_t glyph = utf8 ? first_code_point(platform::posix::cp437_utf8(ch))
+                                    : static_cast<char32_t>(platform::posix::cp437_ascii(ch));
         same = shown == glyph && colour_of(got.bg, default_background, -1) == background &&
                colour_of(got.fg, VTERM_COLOR_IS_DEFAULT_FG(&got.fg), -1) ==
                    palette_index(attribute & 0x0F) &&
@@ -161,17 +161,17 @@ void check_mirror(platform::host::HostVideo& video, const Terminal& terminal, bo
   }
 }
 
-bool cursor_shown(platform::host::HostVideo& video) {
+bool cursor_shown(platform::posix::HostVideo& video) {
   return (video.cursor_shape().start & 0x20) == 0;
 }
 
-void present_and_check(platform::host::HostVideo& video, Terminal& terminal, bool utf8) {
+void present_and_check(platform::posix::HostVideo& video, Terminal& terminal, bool utf8) {
   video.present();
   terminal.take_output();
   if (cursor_shown(video)) check_mirror(video, terminal, utf8);
 }
 
-void operate(fuzzing::FuzzInput& input, platform::host::HostVideo& video, Terminal& terminal,
+void operate(fuzzing::FuzzInput& input, platform::posix::HostVideo& video, Terminal& terminal,
              bool utf8) {
   const int rows = video.rows();
   const int columns = video.mode().columns;
@@ -230,8 +230,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Terminal terminal(rows, columns);
   terminal.report_cursor(report_row, report_column);
-  platform::host::TerminalSession session(terminal.monitor_end(), {rows, columns});
-  platform::host::HostVideo video(session, {.utf8 = utf8, .plain = false});
+  platform::posix::TerminalSession session(terminal.monitor_end(), {rows, columns});
+  platform::posix::HostVideo video(session, {.utf8 = utf8, .plain = false});
   video.mode();  // the first use: the monitor attaches to the terminal
   terminal.take_output();
   for (int n = 0; n < kMostOperations && !input.empty(); ++n) {

@@ -1,9 +1,9 @@
 #include "app/program.hpp"
 #include "platform/end_requested.hpp"
-#include "platform/host/host_platform.hpp"
+#include "platform/posix/host_platform.hpp"
 
 int main() {
-  vornel::platform::host::HostPlatform host;
+  vornel::platform::posix::HostPlatform host;
   vornel::Program program(host.platform());
   int status = 0;
   try {

@@ -87,8 +87,8 @@ class Sandbox {
   // The same with standard input from a file, started as the options say.
   RunResult run(std::string_view input, const RunOptions& options) const;
   // Runs the program once for each input at the same moment: every run is started and
-  // waits at its node prompt on a pipe of its own, then each pipe gets its input. The results are in the order
-  // of the inputs; `options.input` is not used.
+  // waits at its node prompt on a pipe of its own, then each pipe gets its input. The results are
+  // in the order of the inputs; `options.input` is not used.
   std::vector<RunResult> run_together(const std::vector<std::string>& inputs,
                                       const RunOptions& options = {}) const;
 

@@ -1,6 +1,6 @@
 #include "platform/sim/sim_dos.hpp"
 
-#include "platform/host/host_disk.hpp"
+#include "platform/posix/host_disk.hpp"
 
 namespace vornel::platform::sim {
 
@@ -8,7 +8,7 @@ SimDos::SimDos(std::string disk_root, std::string working_directory, SimVideo& v
                SimKeyboard& keyboard, Machine& machine)
     : console_(video, keyboard),
       machine_(machine),
-      files_(host::HostDisk(std::move(disk_root), std::move(working_directory)), console_, machine,
+      files_(posix::HostDisk(std::move(disk_root), std::move(working_directory)), console_, machine,
              {}) {}
 
 void SimDos::redirect_input(std::string bytes) {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/console_dos.hpp"
-#include "platform/host/host_dos.hpp"
 #include "platform/machine.hpp"
+#include "platform/posix/host_dos.hpp"
 #include "platform/sim/dos_faults.hpp"
 #include "platform/sim/sim_keyboard.hpp"
 #include "platform/sim/sim_video.hpp"
@@ -86,7 +86,7 @@ class SimDos : public ConsoleDos {
 
   Console console_;
   Machine& machine_;
-  host::HostDos files_;
+  posix::HostDos files_;
   DosFaults faults_;
   std::uint16_t extended_error_ = 0;
   std::vector<Service> services_;

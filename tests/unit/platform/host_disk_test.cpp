@@ -1,4 +1,4 @@
-#include "platform/host/host_disk.hpp"
+#include "platform/posix/host_disk.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "support/temp_dir.hpp"
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 namespace {
 
 TEST(HostDisk, HostNamesAppearInTheirShortForm) {
@@ -229,4 +229,4 @@ TEST(HostDisk, AWorkingDirectoryThatCannotBeToldHasNoDosForm) {
 }
 
 }  // namespace
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

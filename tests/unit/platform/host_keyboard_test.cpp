@@ -1,11 +1,11 @@
-#include "platform/host/host_keyboard.hpp"
+#include "platform/posix/host_keyboard.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 namespace {
 
 // Decodes every key in `bytes`; the bytes all came at once and nothing
@@ -189,4 +189,4 @@ INSTANTIATE_TEST_SUITE_P(Utf8, TerminalKeys,
                                            KeyCase{"\xc2\xa0", {0x00FF}}));
 
 }  // namespace
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

@@ -1,4 +1,4 @@
-#include "platform/host/host_video.hpp"
+#include "platform/posix/host_video.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,11 +10,11 @@
 #include <string>
 
 #include "console/screen.hpp"
-#include "platform/host/cp437.hpp"
+#include "platform/posix/cp437.hpp"
 #include "platform/sim/sim_platform.hpp"
 #include "support/monitor.hpp"
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 namespace {
 
 TEST(Cp437, EveryCodeHasAGlyphOfItsOwnAndNoneIsAControlCharacter) {
@@ -182,4 +182,4 @@ TEST_F(SessionInput, AReportThatComesTooLateIsNotTakenForKeys) {
 }
 
 }  // namespace
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

@@ -13,7 +13,7 @@
 #include "support/paging_run.hpp"
 #include "support/temp_dir.hpp"
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 namespace {
 
 constexpr KeyWord kEnter = 0x1C0D, kEsc = 0x011B, kBackspace = 0x0E08, kTab = 0x0F09;
@@ -183,4 +183,4 @@ INSTANTIATE_TEST_SUITE_P(
                                80}));
 
 }  // namespace
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/host/host_video.hpp"
+#include "platform/posix/host_video.hpp"
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 // A monitor over one end of a socket pair; the test is the terminal at the
 // other end, and answers the cursor-position report before it is asked.
@@ -50,4 +50,4 @@ class Monitor {
   std::optional<HostVideo> video_;
 };
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

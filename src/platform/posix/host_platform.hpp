@@ -2,17 +2,17 @@
 
 #include <memory>
 
-#include "platform/host/host_dos.hpp"
-#include "platform/host/host_keyboard.hpp"
-#include "platform/host/host_machine.hpp"
-#include "platform/host/host_video.hpp"
-#include "platform/host/input_read_ahead.hpp"
-#include "platform/host/output_buffer.hpp"
-#include "platform/host/outside_requests.hpp"
-#include "platform/host/terminal_session.hpp"
 #include "platform/platform.hpp"
+#include "platform/posix/host_dos.hpp"
+#include "platform/posix/host_keyboard.hpp"
+#include "platform/posix/host_machine.hpp"
+#include "platform/posix/host_video.hpp"
+#include "platform/posix/input_read_ahead.hpp"
+#include "platform/posix/output_buffer.hpp"
+#include "platform/posix/outside_requests.hpp"
+#include "platform/posix/terminal_session.hpp"
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 // The real platform: the host file system as drive C:, the console terminal
 // as monitor and keyboard. The terminal is opened only at the first screen
@@ -69,4 +69,4 @@ class HostPlatform : private ConsoleDevice {
   HostDos dos_;
 };
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

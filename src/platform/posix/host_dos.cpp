@@ -1,4 +1,4 @@
-#include "platform/host/host_dos.hpp"
+#include "platform/posix/host_dos.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,9 +10,9 @@
 #include <climits>
 #include <utility>
 
-#include "platform/host/shared_files.hpp"
+#include "platform/posix/shared_files.hpp"
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 namespace {
 
@@ -385,4 +385,4 @@ DosResult<std::string> HostDos::current_directory(std::uint8_t drive) {
   return {std::move(*current), dos_error::none};
 }
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

@@ -1,13 +1,13 @@
-#include "platform/host/output_buffer.hpp"
+#include "platform/posix/output_buffer.hpp"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/host/signals_held.hpp"
+#include "platform/posix/signals_held.hpp"
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 static_assert(std::atomic<std::size_t>::is_always_lock_free);
 
@@ -48,4 +48,4 @@ void OutputBuffer::write_out() {
   errno = saved_errno;
 }
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/host/plain_terminal.hpp"
-#include "platform/host/terminal_canvas.hpp"
-#include "platform/host/terminal_session.hpp"
+#include "platform/posix/plain_terminal.hpp"
+#include "platform/posix/terminal_canvas.hpp"
+#include "platform/posix/terminal_session.hpp"
 #include "platform/text_mode_adapter.hpp"
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 // What the terminal can show, as the environment tells it.
 struct TerminalKind {
@@ -86,4 +86,4 @@ class HostVideo : public TextModeAdapter {
   int offset_ = 0;  // the terminal row of screen row 0
 };
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

@@ -1,12 +1,12 @@
-#include "platform/host/terminal_canvas.hpp"
+#include "platform/posix/terminal_canvas.hpp"
 
 #include <algorithm>
 #include <string>
 
-#include "platform/host/cp437.hpp"
-#include "platform/host/terminal_sequences.hpp"
+#include "platform/posix/cp437.hpp"
+#include "platform/posix/terminal_sequences.hpp"
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 namespace {
 
@@ -231,4 +231,4 @@ void TerminalCanvas::flush() {
   unsent_ = false;
 }
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

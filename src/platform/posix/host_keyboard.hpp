@@ -4,12 +4,12 @@
 #include <functional>
 #include <optional>
 
-#include "platform/host/host_video.hpp"
-#include "platform/host/outside_requests.hpp"
-#include "platform/host/terminal_session.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/posix/host_video.hpp"
+#include "platform/posix/outside_requests.hpp"
+#include "platform/posix/terminal_session.hpp"
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 // The terminal's input bytes as the key decoder reads them. A byte read
 // ahead of the key it belongs to can be put back, to be read again first.
@@ -77,4 +77,4 @@ class HostKeyboard : public Keyboard {
   std::deque<KeyWord> waiting_;
 };
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

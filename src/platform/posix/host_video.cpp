@@ -1,9 +1,9 @@
-#include "platform/host/host_video.hpp"
+#include "platform/posix/host_video.hpp"
 
 #include <algorithm>
 #include <optional>
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 namespace {
 
@@ -263,4 +263,4 @@ int HostVideo::cursor_style() const {
   return height >= 1 && height <= 2 ? 3 : 1;
 }
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

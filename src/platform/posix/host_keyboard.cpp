@@ -1,11 +1,11 @@
-#include "platform/host/host_keyboard.hpp"
+#include "platform/posix/host_keyboard.hpp"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 #include <vector>
 
-#include "platform/host/cp437.hpp"
+#include "platform/posix/cp437.hpp"
 
 // The terminal's bytes and the PC key words that decode_key makes of them:
 // scan code and character, in hex.
@@ -99,7 +99,7 @@
 //   gives none either, a byte in it that does not continue it being read
 //   again.
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 namespace {
 
@@ -484,4 +484,4 @@ void HostKeyboard::discard_type_ahead() {
   }
 }
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 // Standard input read ahead in blocks, without taking from a later reader a
 // byte that the program did not use:
@@ -100,4 +100,4 @@ class InputReadAhead {
   std::atomic<std::size_t> handed_{0};
 };
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

@@ -1,4 +1,4 @@
-#include "platform/host/host_disk.hpp"
+#include "platform/posix/host_disk.hpp"
 
 #include <dirent.h>
 #include <errno.h>
@@ -10,7 +10,7 @@
 
 #include "base/text.hpp"
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 namespace {
 
@@ -430,4 +430,4 @@ HostDisk::Place HostDisk::locate(std::string_view dos_path, std::string_view wri
   return place;
 }
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

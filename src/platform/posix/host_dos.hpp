@@ -8,13 +8,13 @@
 #include <sys/stat.h>
 
 #include "platform/console_dos.hpp"
-#include "platform/host/host_disk.hpp"
-#include "platform/host/input_read_ahead.hpp"
-#include "platform/host/output_buffer.hpp"
-#include "platform/host/shared_files.hpp"
 #include "platform/machine.hpp"
+#include "platform/posix/host_disk.hpp"
+#include "platform/posix/input_read_ahead.hpp"
+#include "platform/posix/output_buffer.hpp"
+#include "platform/posix/shared_files.hpp"
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 // DOS on the host: file services on the host disk, host file descriptors as
 // handles, and the standard handles that are the terminal served by the
@@ -96,4 +96,4 @@ class HostDos final : public ConsoleDos {
   bool break_checking_ = false;
 };
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

@@ -1,4 +1,4 @@
-#include "platform/host/host_platform.hpp"
+#include "platform/posix/host_platform.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 namespace {
 
@@ -102,4 +102,4 @@ void HostPlatform::wait_for_input() {
   }
 }
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 // The bytes of a host descriptor collected and written in blocks: when the
 // block is full and whenever the owner says so. Its storage is fixed, so a
@@ -51,4 +51,4 @@ class OutputBuffer {
   std::atomic<std::size_t> end_{0};
 };
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

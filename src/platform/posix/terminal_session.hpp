@@ -13,10 +13,10 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/host/input_read_ahead.hpp"
-#include "platform/host/output_buffer.hpp"
+#include "platform/posix/input_read_ahead.hpp"
+#include "platform/posix/output_buffer.hpp"
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 // A position on the terminal, counted from 1 as the terminal reports it.
 struct TerminalPosition {
@@ -190,4 +190,4 @@ class TerminalSession {
   volatile std::sig_atomic_t farewell_in_use_ = 0;
 };
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

@@ -1,8 +1,8 @@
-#include "platform/host/outside_requests.hpp"
+#include "platform/posix/outside_requests.hpp"
 
 #include "platform/end_requested.hpp"
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 void OutsideRequests::serve() {
   if (!terminal_.any_request()) return;
@@ -18,4 +18,4 @@ void OutsideRequests::serve() {
   if (terminal_.take_resized()) video_.redraw_resized();
 }
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

@@ -7,7 +7,7 @@
 
 #include "platform/dos.hpp"
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 // The host file system seen as drive C: of DOS. C:\ is the host directory
 // `root` (the host root "/" in the real program, a temporary directory in
@@ -142,4 +142,4 @@ class HostDisk {
   mutable std::optional<WorkingForm> working_;
 };
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

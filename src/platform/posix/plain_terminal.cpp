@@ -1,11 +1,11 @@
-#include "platform/host/plain_terminal.hpp"
+#include "platform/posix/plain_terminal.hpp"
 
 #include <algorithm>
 
-#include "platform/host/cp437.hpp"
-#include "platform/host/terminal_sequences.hpp"
+#include "platform/posix/cp437.hpp"
+#include "platform/posix/terminal_sequences.hpp"
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 void PlainTerminal::reset(int row, int width, int columns, bool utf8) {
   row_ = row;
@@ -149,4 +149,4 @@ void PlainTerminal::flush() {
   unsent_ = false;
 }
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 // Every signal held back while it lives (the session's handlers among them),
 // so that none runs between a call of the host and the count of what the
@@ -25,4 +25,4 @@ class SignalsHeld {
   sigset_t before_;
 };
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

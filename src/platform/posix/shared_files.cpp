@@ -1,4 +1,4 @@
-#include "platform/host/shared_files.hpp"
+#include "platform/posix/shared_files.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 namespace {
 
@@ -72,4 +72,4 @@ bool may_follow_link(const std::string& host_path, bool creating) {
   return link.st_uid == ::geteuid() || link.st_uid == dir.st_uid;
 }
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

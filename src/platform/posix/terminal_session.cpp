@@ -1,4 +1,4 @@
-#include "platform/host/terminal_session.hpp"
+#include "platform/posix/terminal_session.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,9 +12,9 @@
 #include <cstring>
 #include <span>
 
-#include "platform/host/terminal_sequences.hpp"
+#include "platform/posix/terminal_sequences.hpp"
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 namespace {
 
@@ -466,4 +466,4 @@ void TerminalSession::restore_from_signal() {
   if (g_active_session == this) g_active_session = nullptr;
 }
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/terminal_session.hpp"
+#include "platform/posix/terminal_session.hpp"
 #include "platform/video.hpp"
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 // What the terminal shows, as far as the program knows it, and the bytes
 // that change it. Rows and columns count from 0 at the top left of the
@@ -89,4 +89,4 @@ class TerminalCanvas {
   bool unsent_ = false;
 };
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

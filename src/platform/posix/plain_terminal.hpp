@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/terminal_session.hpp"
+#include "platform/posix/terminal_session.hpp"
 #include "platform/text_mode_adapter.hpp"
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 // A terminal that cannot place its cursor, written as a teletype: it gets
 // characters, CR, LF, BS and BEL, never an escape sequence, so it shows no
@@ -73,4 +73,4 @@ class PlainTerminal {
   bool unsent_ = false;
 };
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

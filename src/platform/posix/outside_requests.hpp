@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/host/host_video.hpp"
-#include "platform/host/terminal_session.hpp"
+#include "platform/posix/host_video.hpp"
+#include "platform/posix/terminal_session.hpp"
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 // What the world outside asks of the running program, as the signal
 // handlers noted it in the terminal session, served at the program's waits
@@ -30,4 +30,4 @@ class OutsideRequests {
   HostVideo& video_;
 };
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 // The files of an installation are shared: node software polls its page
 // file, and other consoles may page the same node at the same moment. These
@@ -38,4 +38,4 @@ bool held_against_reading(int fd);
 // link at all.
 bool may_follow_link(const std::string& host_path, bool creating);
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

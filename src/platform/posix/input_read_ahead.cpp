@@ -1,4 +1,4 @@
-#include "platform/host/input_read_ahead.hpp"
+#include "platform/posix/input_read_ahead.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/host/signals_held.hpp"
+#include "platform/posix/signals_held.hpp"
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 static_assert(std::atomic<off_t>::is_always_lock_free);
 static_assert(std::atomic<std::size_t>::is_always_lock_free);
@@ -107,4 +107,4 @@ void InputReadAhead::give_back() {
   errno = saved_errno;
 }
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix

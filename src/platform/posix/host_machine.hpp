@@ -2,7 +2,7 @@
 
 #include "platform/plain_machine.hpp"
 
-namespace vornel::platform::host {
+namespace vornel::platform::posix {
 
 // The machine on the host. Its vectors and mask are plain state: setting
 // them changes nothing on the host. It gives the program the full 64 KB data
@@ -18,4 +18,4 @@ class HostMachine : public PlainMachine {
   bool floating_point_ready() override;
 };
 
-}  // namespace vornel::platform::host
+}  // namespace vornel::platform::posix
