@@ -1,4 +1,4 @@
-// The host keyboard decoder from arbitrary terminal bytes, with pauses
+// The key decoder from arbitrary terminal bytes, with pauses
 // anywhere: a pause is a read that finds nothing within its wait, which
 // cuts an escape sequence (or a UTF-8 character) where it falls. The decoder
 // must take every byte as part of a key or pass it over, and end when the
@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "fuzz_input.hpp"
-#include "platform/posix/host_keyboard.hpp"
+#include "platform/terminal/key_decoder.hpp"
 
 using namespace vornel;
 
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::size_t at = 0;
   bool pause_due = false;
-  platform::posix::TerminalBytes source([&](int) {
+  platform::terminal::TerminalBytes source([&](int) {
     if (pause_due || at >= bytes.size()) {
       pause_due = false;
       return -1;
@@ -36,11 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // as there are bytes, and one for a byte put back at the end, are enough.
   std::size_t calls = 0;
   while (at < bytes.size() || pause_due) {
-    platform::posix::decode_key(source, 0);
+    platform::terminal::decode_key(source, 0);
     fuzzing::require(++calls <= 2 * bytes.size() + 2, "the decoder stopped taking bytes");
   }
   // A byte put back at the very end is still to be read; after it, nothing.
-  platform::posix::decode_key(source, 0);
-  fuzzing::require(!platform::posix::decode_key(source, 0), "keys without bytes behind them");
+  platform::terminal::decode_key(source, 0);
+  fuzzing::require(!platform::terminal::decode_key(source, 0), "keys without bytes behind them");
   return 0;
 }

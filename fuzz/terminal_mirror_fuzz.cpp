@@ -22,8 +22,8 @@
 #include <string>
 
 #include "fuzz_input.hpp"
-#include "platform/posix/cp437.hpp"
 #include "platform/posix/host_video.hpp"
+#include "platform/terminal/cp437.hpp"
 
 using namespace vornel;
 using platform::Cell;
@@ -149,8 +149,8 @@ void check_mirror(platform::posix::HostVideo& video, const Terminal& terminal, b
       if (is_blank(ch)) {
         same = shown == U' ' && colour_of(got.bg, default_background, 0) == background;
       } else {
-        const char32_t glyph = utf8 ? first_code_point(platform::posix::cp437_utf8(ch))
-                                    : static_cast<char32_t>(platform::posix::cp437_ascii(ch));
+        const char32_t glyph = utf8 ? first_code_point(platform::terminal::cp437_utf8(ch))
+                                    : static_cast<char32_t>(platform::terminal::cp437_ascii(ch));
         same = shown == glyph && colour_of(got.bg, default_background, -1) == background &&
                colour_of(got.fg, VTERM_COLOR_IS_DEFAULT_FG(&got.fg), -1) ==
                    palette_index(attribute & 0x0F) &&

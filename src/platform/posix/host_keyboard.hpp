@@ -1,56 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
-#include <functional>
 #include <optional>
 
 #include "platform/keyboard.hpp"
 #include "platform/posix/host_video.hpp"
 #include "platform/posix/outside_requests.hpp"
 #include "platform/posix/terminal_session.hpp"
+#include "platform/terminal/key_decoder.hpp"
 
 namespace vornel::platform::posix {
-
-// The terminal's input bytes as the key decoder reads them. A byte read
-// ahead of the key it belongs to can be put back, to be read again first.
-class TerminalBytes {
- public:
-  // Gives one byte, waiting at most timeout_ms (negative: for ever); -1 when
-  // none came.
-  using Reader = std::function<int(int timeout_ms)>;
-
-  explicit TerminalBytes(Reader read) : read_(std::move(read)) {}
-
-  int next(int timeout_ms);
-  void put_back(std::uint8_t byte) { held_ = byte; }
-  void clear() { held_.reset(); }
-
- private:
-  Reader read_;
-  std::optional<std::uint8_t> held_;
-};
-
-// How long the rest of a key sequence (or of a UTF-8 character) may take
-// after its first byte; an Esc with nothing behind it for so long is the Esc
-// key itself.
-inline constexpr int kSequenceWaitMs = 50;
-
-// Reads one key from the terminal's bytes, the first one waited for at most
-// timeout_ms: the PC key word of the key, or none when nothing came or the
-// bytes make no key of the PC keyboard.
-//
-// Plain characters carry the scan code of their key on the US layout;
-// Backspace (7Fh or 08h) is 0E08h, Enter 1C0Dh. The xterm and VT key
-// sequences (CSI and SS3, with their modifier parameter for Shift, Alt and
-// Ctrl) give the extended keys of the enhanced keyboard: character 00h and
-// the scan code. Esc followed by a character is that key with Alt. A UTF-8
-// character is its code-page 437 byte from 80h to FFh (character code with
-// scan code 00h, as typed on the keypad with Alt); other characters make no
-// key, so no glyph of the lower code page can stand for a control key. A
-// sequence that makes no key (a report of the terminal, a mouse report, a
-// control string such as OSC or DCS) is passed over whole: none of its
-// bytes is read as a key.
-std::optional<KeyWord> decode_key(TerminalBytes& bytes, int timeout_ms);
 
 // The keyboard BIOS over the console terminal. Keys typed before a call are
 // kept. The wait for a key is where the requests from outside are served:
@@ -73,7 +33,7 @@ class HostKeyboard : public Keyboard {
   TerminalSession& terminal_;
   HostVideo& video_;
   OutsideRequests& requests_;
-  TerminalBytes bytes_;
+  terminal::TerminalBytes bytes_;
   std::deque<KeyWord> waiting_;
 };
 

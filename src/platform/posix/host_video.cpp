@@ -217,11 +217,11 @@ void HostVideo::draw_row(int row, int terminal_row) {
   const int columns = screen().mode.columns;
   const Cell* cells = screen().cells.data() + static_cast<std::ptrdiff_t>(row) * columns;
   int tail = columns;  // from here on the row holds only blanks on black
-  while (tail > 0 && look_of(cells[tail - 1]) == TerminalCanvas::kErased) --tail;
+  while (tail > 0 && look_of(cells[tail - 1]) == terminal::TerminalCanvas::kErased) --tail;
   for (int c = 0; c < std::min(tail, canvas_.width()); ++c) {
     const Cell want = look_of(cells[c]);
     const Cell have = canvas_.shown(terminal_row, c);
-    if (have == TerminalCanvas::kUnknown ? cells[c] != kBlank : want != have) {
+    if (have == terminal::TerminalCanvas::kUnknown ? cells[c] != kBlank : want != have) {
       canvas_.draw(terminal_row, c, want);
     }
   }
@@ -237,15 +237,15 @@ void HostVideo::clear_tail(int terminal_row, int from) {
   bool unknown = canvas_.rest_unknown(terminal_row);
   for (int c = from; c < canvas_.width(); ++c) {
     const Cell have = canvas_.shown(terminal_row, c);
-    if (have == TerminalCanvas::kErased) continue;
+    if (have == terminal::TerminalCanvas::kErased) continue;
     if (first < 0) first = c;
     ++stale;
-    unknown = unknown || have == TerminalCanvas::kUnknown;
+    unknown = unknown || have == terminal::TerminalCanvas::kUnknown;
   }
   if (!unknown && stale <= kBlanksWrittenOneByOne) {
     for (int c = first; stale > 0; ++c) {
-      if (canvas_.shown(terminal_row, c) == TerminalCanvas::kErased) continue;
-      canvas_.draw(terminal_row, c, TerminalCanvas::kErased);
+      if (canvas_.shown(terminal_row, c) == terminal::TerminalCanvas::kErased) continue;
+      canvas_.draw(terminal_row, c, terminal::TerminalCanvas::kErased);
       --stale;
     }
     return;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/posix/plain_terminal.hpp"
-#include "platform/posix/terminal_canvas.hpp"
 #include "platform/posix/terminal_session.hpp"
+#include "platform/terminal/plain_terminal.hpp"
+#include "platform/terminal/terminal_canvas.hpp"
 #include "platform/text_mode_adapter.hpp"
 
 namespace vornel::platform::posix {
@@ -39,7 +39,7 @@ struct TerminalKind {
 //
 // A plain terminal, one that cannot place its cursor, gets no escape
 // sequence at all: the rows are written to it as to a teletype (see
-// PlainTerminal), and the screen's cursor starts at the beginning of its
+// terminal::PlainTerminal), and the screen's cursor starts at the beginning of its
 // bottom row, as where a terminal does not report its cursor.
 class HostVideo : public TextModeAdapter {
  public:
@@ -79,8 +79,8 @@ class HostVideo : public TextModeAdapter {
   int cursor_style() const;
 
   TerminalSession& terminal_;
-  TerminalCanvas canvas_;
-  PlainTerminal plain_;
+  terminal::TerminalCanvas canvas_;
+  terminal::PlainTerminal plain_;
   TerminalKind kind_;
   bool attach_tried_ = false;
   int offset_ = 0;  // the terminal row of screen row 0

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <span>
 
-#include "platform/posix/terminal_sequences.hpp"
+#include "platform/terminal/terminal_sequences.hpp"
 
 namespace vornel::platform::posix {
 
@@ -404,7 +404,7 @@ bool TerminalSession::drop_late_report() {
 
 std::optional<TerminalPosition> TerminalSession::cursor_position(int timeout_ms) {
   if (fd_ < 0) return std::nullopt;
-  send(kCursorPositionRequest);
+  send(terminal::kCursorPositionRequest);
   flush();
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);

@@ -15,6 +15,7 @@
 
 #include "platform/posix/input_read_ahead.hpp"
 #include "platform/posix/output_buffer.hpp"
+#include "platform/terminal/terminal_output.hpp"
 
 namespace vornel::platform::posix {
 
@@ -36,7 +37,7 @@ struct TerminalPosition {
 // handler only notes the request and wakes the program's wait; the program
 // serves it at its next wait (see OutsideRequests), never in the middle of
 // its work.
-class TerminalSession {
+class TerminalSession final : public terminal::TerminalOutput {
  public:
   TerminalSession() = default;
   // A session over a descriptor that the caller owns and keeps open (a
@@ -76,8 +77,8 @@ class TerminalSession {
   }
 
   // Output is collected and sent in one write at flush.
-  void send(std::string_view bytes) { pending_ += bytes; }
-  void flush();
+  void send(std::string_view bytes) override { pending_ += bytes; }
+  void flush() override;
   // Bytes written to the terminal so far.
   std::size_t bytes_sent() const { return bytes_sent_; }
 
@@ -129,7 +130,7 @@ class TerminalSession {
   // The text that gives the terminal back its ordinary look (colours,
   // cursor, the row to go on at), sent after everything else. It stands for
   // the terminal as it will be when the output now collected is written.
-  void set_farewell(std::string_view text);
+  void set_farewell(std::string_view text) override;
 
   // Called once when the terminal is given back in an orderly way, before
   // the farewell, to send what is still to be shown.

@@ -4,10 +4,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/terminal_session.hpp"
+#include "platform/terminal/terminal_output.hpp"
+#include "platform/terminal/tracked_output.hpp"
 #include "platform/video.hpp"
 
-namespace vornel::platform::posix {
+namespace vornel::platform::terminal {
 
 // What the terminal shows, as far as the program knows it, and the bytes
 // that change it. Rows and columns count from 0 at the top left of the
@@ -22,7 +23,7 @@ class TerminalCanvas {
   // An erased cell, which looks as a blank on black does.
   static constexpr Cell kErased = make_cell(' ', 0x00);
 
-  explicit TerminalCanvas(TerminalSession& terminal) : terminal_(terminal) {}
+  explicit TerminalCanvas(TerminalOutput& output) : output_(output) {}
 
   // Starts over a terminal that shows nothing of the program yet, with its
   // cursor at `row` and `column` (-1: not known).
@@ -67,7 +68,6 @@ class TerminalCanvas {
   };
 
   Row erased_row() const;
-  void out(std::string_view bytes);
   static Pen pen_for(Cell look, Pen from);
   void set_pen(Cell look);
   std::string_view glyph(Cell look, char& ascii) const;
@@ -75,7 +75,7 @@ class TerminalCanvas {
   void background_for_erase();
   std::string farewell() const;
 
-  TerminalSession& terminal_;
+  TrackedOutput output_;
   std::vector<Row> rows_;
   int columns_ = 80;
   int width_ = 80;
@@ -85,8 +85,6 @@ class TerminalCanvas {
   Pen pen_;
   bool cursor_visible_ = true;
   int cursor_style_ = 0;
-  bool touched_ = false;  // anything drawn or changed
-  bool unsent_ = false;
 };
 
-}  // namespace vornel::platform::posix
+}  // namespace vornel::platform::terminal

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "platform/posix/terminal_session.hpp"
+#include "platform/terminal/terminal_output.hpp"
+#include "platform/terminal/tracked_output.hpp"
 #include "platform/text_mode_adapter.hpp"
 
-namespace vornel::platform::posix {
+namespace vornel::platform::terminal {
 
 // A terminal that cannot place its cursor, written as a teletype: it gets
 // characters, CR, LF, BS and BEL, never an escape sequence, so it shows no
@@ -26,7 +26,7 @@ namespace vornel::platform::posix {
 // written.
 class PlainTerminal {
  public:
-  explicit PlainTerminal(TerminalSession& terminal) : terminal_(terminal) {}
+  explicit PlainTerminal(TerminalOutput& output) : output_(output) {}
 
   // Starts on a line that shows nothing of the program yet, standing for
   // screen row `row`, in a column not known. `width` columns of each row are
@@ -58,19 +58,16 @@ class PlainTerminal {
   std::uint8_t wanted(const TextScreen& screen, int column) const;
   std::uint8_t shown(int column) const;
   std::string text(const TextScreen& screen, int from, int to) const;
-  void out(std::string_view bytes);
   bool holds_text() const;
   std::string farewell() const;
 
-  TerminalSession& terminal_;
+  TrackedOutput output_;
   int row_ = 0;                      // the screen row of the line; -1: one scrolled off
   std::vector<std::uint8_t> shown_;  // the characters written on the line, from its start
   int column_ = -1;  // -1: not known, as at start and after the right edge was written
   int width_ = 80;
   int columns_ = 80;
   bool utf8_ = true;
-  bool touched_ = false;  // anything sent
-  bool unsent_ = false;
 };
 
-}  // namespace vornel::platform::posix
+}  // namespace vornel::platform::terminal

@@ -1,11 +1,11 @@
-#include "platform/posix/host_keyboard.hpp"
+#include "platform/terminal/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace vornel::platform::posix {
+namespace vornel::platform::terminal {
 namespace {
 
 // Decodes every key in `bytes`; the bytes all came at once and nothing
@@ -189,4 +189,4 @@ INSTANTIATE_TEST_SUITE_P(Utf8, TerminalKeys,
                                            KeyCase{"\xc2\xa0", {0x00FF}}));
 
 }  // namespace
-}  // namespace vornel::platform::posix
+}  // namespace vornel::platform::terminal

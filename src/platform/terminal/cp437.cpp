@@ -1,10 +1,10 @@
-#include "platform/posix/cp437.hpp"
+#include "platform/terminal/cp437.hpp"
 
 #include <algorithm>
 #include <array>
 #include <iterator>
 
-namespace vornel::platform::posix {
+namespace vornel::platform::terminal {
 
 namespace {
 
@@ -97,4 +97,4 @@ std::optional<std::uint8_t> cp437_upper_code(char32_t glyph) {
   return static_cast<std::uint8_t>(0x80 + (found - std::begin(kHighGlyphs)));
 }
 
-}  // namespace vornel::platform::posix
+}  // namespace vornel::platform::terminal

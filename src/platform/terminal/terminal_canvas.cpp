@@ -1,12 +1,12 @@
-#include "platform/posix/terminal_canvas.hpp"
+#include "platform/terminal/terminal_canvas.hpp"
 
 #include <algorithm>
 #include <string>
 
-#include "platform/posix/cp437.hpp"
-#include "platform/posix/terminal_sequences.hpp"
+#include "platform/terminal/cp437.hpp"
+#include "platform/terminal/terminal_sequences.hpp"
 
-namespace vornel::platform::posix {
+namespace vornel::platform::terminal {
 
 namespace {
 
@@ -51,26 +51,19 @@ void TerminalCanvas::reset(int rows, int columns, int width, int row, int column
   pen_ = {};
   cursor_visible_ = true;
   cursor_style_ = 0;
-  touched_ = false;
+  output_.start_over();
 }
 
 TerminalCanvas::Row TerminalCanvas::erased_row() const {
   return Row{std::vector<Cell>(static_cast<std::size_t>(width_), kErased), false, false};
 }
 
-void TerminalCanvas::out(std::string_view bytes) {
-  if (bytes.empty()) return;
-  terminal_.send(bytes);
-  unsent_ = true;
-  touched_ = true;
-}
-
 void TerminalCanvas::move_to(int row, int column) {
-  out(vertical_move(row - at_row_));
+  output_.send(vertical_move(row - at_row_));
   at_row_ = row;
   const std::string move = horizontal_move(at_column_, column);
   const std::string rewrite = rewrite_to(column);
-  out(!rewrite.empty() && rewrite.size() <= move.size() ? rewrite : move);
+  output_.send(!rewrite.empty() && rewrite.size() <= move.size() ? rewrite : move);
   at_column_ = column;
 }
 
@@ -122,7 +115,7 @@ void TerminalCanvas::set_pen(Cell look) {
   if (want.foreground != from.foreground) add(sgr_foreground(want.foreground));
   if (want.background != from.background) add(sgr_background(want.background));
   if (want.blink != from.blink) add(want.blink ? kSgrBlink : kSgrSteady);
-  if (!params.empty()) out(sgr(params));
+  if (!params.empty()) output_.send(sgr(params));
   pen_ = want;
 }
 
@@ -137,7 +130,7 @@ void TerminalCanvas::draw(int row, int column, Cell look) {
   move_to(row, column);
   set_pen(look);
   char ascii = 0;
-  out(glyph(look, ascii));
+  output_.send(glyph(look, ascii));
   rows_[row].cells[column] = look;
   rows_[row].taken = true;
   // At the right edge the terminal holds its cursor on the last column until
@@ -149,10 +142,10 @@ void TerminalCanvas::draw(int row, int column, Cell look) {
 // the default one or black, so the new cells look erased.
 void TerminalCanvas::background_for_erase() {
   if (!pen_.known) {
-    out(kSgrReset);
+    output_.send(kSgrReset);
     pen_ = Pen{.known = true};
   } else if (pen_.background > 0) {
-    out(kSgrDefaultBackground);
+    output_.send(kSgrDefaultBackground);
     pen_.background = -1;
   }
 }
@@ -160,7 +153,7 @@ void TerminalCanvas::background_for_erase() {
 void TerminalCanvas::erase_rest(int row, int column) {
   move_to(row, column);
   background_for_erase();
-  out(kEraseToEndOfLine);
+  output_.send(kEraseToEndOfLine);
   Row& r = rows_[row];
   std::fill(r.cells.begin() + column, r.cells.end(), kErased);
   r.rest_unknown = false;
@@ -169,10 +162,10 @@ void TerminalCanvas::erase_rest(int row, int column) {
 
 void TerminalCanvas::scroll_up(int lines) {
   lines = std::min(lines, rows());
-  out(vertical_move(rows() - 1 - at_row_));
+  output_.send(vertical_move(rows() - 1 - at_row_));
   at_row_ = rows() - 1;
   background_for_erase();
-  out(std::string(static_cast<std::size_t>(lines), kLineFeed));
+  output_.send(std::string(static_cast<std::size_t>(lines), kLineFeed));
   at_column_ = -1;
   rows_.erase(rows_.begin(), rows_.begin() + lines);
   rows_.insert(rows_.end(), static_cast<std::size_t>(lines), erased_row());
@@ -180,19 +173,19 @@ void TerminalCanvas::scroll_up(int lines) {
 
 void TerminalCanvas::scroll_down(int lines) {
   lines = std::min(lines, rows());
-  out(vertical_move(-at_row_));
+  output_.send(vertical_move(-at_row_));
   at_row_ = 0;
   background_for_erase();
-  for (int i = 0; i < lines; ++i) out(kReverseIndex);
+  for (int i = 0; i < lines; ++i) output_.send(kReverseIndex);
   rows_.erase(rows_.end() - lines, rows_.end());
   rows_.insert(rows_.begin(), static_cast<std::size_t>(lines), erased_row());
 }
 
 void TerminalCanvas::set_cursor(bool visible, int style) {
-  if (visible != cursor_visible_) out(visible ? kShowCursor : kHideCursor);
+  if (visible != cursor_visible_) output_.send(visible ? kShowCursor : kHideCursor);
   cursor_visible_ = visible;
   if (visible && style != cursor_style_) {
-    out(cursor_shape(style));
+    output_.send(cursor_shape(style));
     cursor_style_ = style;
   }
 }
@@ -200,7 +193,7 @@ void TerminalCanvas::set_cursor(bool visible, int style) {
 // Ordinary colours, the cursor visible in the terminal's own shape, on the
 // row below the lowest one drawn (or the cursor's, where that is lower).
 std::string TerminalCanvas::farewell() const {
-  if (!touched_) return {};
+  if (!output_.touched()) return {};
   int lowest = -1;
   for (int r = 0; r < rows(); ++r) {
     const auto& cells = rows_[r].cells;
@@ -221,14 +214,11 @@ std::string TerminalCanvas::farewell() const {
 }
 
 void TerminalCanvas::bell() {
-  out(std::string_view(&kBell, 1));
+  output_.send(std::string_view(&kBell, 1));
 }
 
 void TerminalCanvas::flush() {
-  if (!unsent_) return;
-  terminal_.set_farewell(farewell());
-  terminal_.flush();
-  unsent_ = false;
+  if (output_.unsent()) output_.flush(farewell());
 }
 
-}  // namespace vornel::platform::posix
+}  // namespace vornel::platform::terminal

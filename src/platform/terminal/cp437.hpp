@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace vornel::platform::posix {
+namespace vornel::platform::terminal {
 
 // The glyph that the PC shows for a character code of code page 437, as
 // UTF-8 text: 01h ☺, 7Fh ⌂, B0h ░, ... Code 00h shows as a blank. No code
@@ -22,4 +22,4 @@ char cp437_ascii(std::uint8_t ch);
 // code page.
 std::optional<std::uint8_t> cp437_upper_code(char32_t glyph);
 
-}  // namespace vornel::platform::posix
+}  // namespace vornel::platform::terminal

@@ -1,11 +1,11 @@
-#include "platform/posix/plain_terminal.hpp"
+#include "platform/terminal/plain_terminal.hpp"
 
 #include <algorithm>
 
-#include "platform/posix/cp437.hpp"
-#include "platform/posix/terminal_sequences.hpp"
+#include "platform/terminal/cp437.hpp"
+#include "platform/terminal/terminal_sequences.hpp"
 
-namespace vornel::platform::posix {
+namespace vornel::platform::terminal {
 
 void PlainTerminal::reset(int row, int width, int columns, bool utf8) {
   row_ = row;
@@ -14,7 +14,7 @@ void PlainTerminal::reset(int row, int width, int columns, bool utf8) {
   width_ = width;
   columns_ = columns;
   utf8_ = utf8;
-  touched_ = false;
+  output_.start_over();
 }
 
 void PlainTerminal::show(const TextScreen& screen) {
@@ -69,7 +69,7 @@ void PlainTerminal::move_to(const TextScreen& screen, int column) {
   if (column_ >= 0 && column_ < column) consider(text(screen, column_, column));
   if (column_ > column)
     consider(std::string(static_cast<std::size_t>(column_ - column), kBackspace));
-  out(best);
+  output_.send(best);
   // Past its end the line held nothing, which looks as the blanks written.
   if (static_cast<int>(shown_.size()) < column)
     shown_.resize(static_cast<std::size_t>(column), ' ');
@@ -77,7 +77,7 @@ void PlainTerminal::move_to(const TextScreen& screen, int column) {
 }
 
 void PlainTerminal::write(const TextScreen& screen, int from, int to) {
-  out(text(screen, from, to));
+  output_.send(text(screen, from, to));
   if (static_cast<int>(shown_.size()) < to) shown_.resize(static_cast<std::size_t>(to), ' ');
   for (int c = from; c < to; ++c) shown_[static_cast<std::size_t>(c)] = wanted(screen, c);
   // At the right edge the terminal holds its cursor on the last column until
@@ -86,7 +86,7 @@ void PlainTerminal::write(const TextScreen& screen, int from, int to) {
 }
 
 void PlainTerminal::new_line() {
-  out("\r\n");
+  output_.send("\r\n");
   shown_.clear();
   column_ = 0;
 }
@@ -117,15 +117,8 @@ std::string PlainTerminal::text(const TextScreen& screen, int from, int to) cons
   return bytes;
 }
 
-void PlainTerminal::out(std::string_view bytes) {
-  if (bytes.empty()) return;
-  terminal_.send(bytes);
-  unsent_ = true;
-  touched_ = true;
-}
-
 void PlainTerminal::bell() {
-  out(std::string_view(&kBell, 1));
+  output_.send(std::string_view(&kBell, 1));
 }
 
 bool PlainTerminal::holds_text() const {
@@ -137,16 +130,13 @@ void PlainTerminal::end_line() {
 }
 
 std::string PlainTerminal::farewell() const {
-  if (!touched_) return {};
+  if (!output_.touched()) return {};
   if (holds_text()) return "\r\n";
   return column_ == 0 ? std::string() : std::string(1, kCarriageReturn);
 }
 
 void PlainTerminal::flush() {
-  if (!unsent_) return;
-  terminal_.set_farewell(farewell());
-  terminal_.flush();
-  unsent_ = false;
+  if (output_.unsent()) output_.flush(farewell());
 }
 
-}  // namespace vornel::platform::posix
+}  // namespace vornel::platform::terminal

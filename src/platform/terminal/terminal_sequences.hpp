@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace vornel::platform::posix {
+namespace vornel::platform::terminal {
 
 // Every byte the program sends to the terminal that is not a character of
 // the screen: ASCII control characters, and the escape sequences of the VT
@@ -116,4 +116,4 @@ constexpr int sgr_background(int colour) {
   return colour < 0 ? 49 : 40 + kSgrColourOfPalette[colour];
 }
 
-}  // namespace vornel::platform::posix
+}  // namespace vornel::platform::terminal

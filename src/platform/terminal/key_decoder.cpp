@@ -1,0 +1,446 @@
+#include "platform/terminal/key_decoder.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "platform/terminal/cp437.hpp"
+
+// The terminal's bytes and the PC key words that decode_key makes of them:
+// scan code and character, in hex.
+//
+// Single bytes
+//   20h to 7Eh        the key of the US layout that types it, with the byte:
+//                     "a" 1E61h, "A" 1E41h, "1" 0231h, Space 3920h
+//   01h to 1Ah        Ctrl with a letter: the letter key's scan code, with the
+//                     byte (01h 1E01h), but for the four below
+//   08h, 7Fh          Backspace 0E08h
+//   09h               Tab 0F09h
+//   0Ah               Ctrl-Enter 1C0Ah
+//   0Dh               Enter 1C0Dh
+//   00h               Ctrl-2 0300h
+//   1Ch, 1Dh          Ctrl-\ 2B1Ch, Ctrl-] 1B1Dh
+//   1Eh, 1Fh          Ctrl-6 071Eh, Ctrl-- 0C1Fh
+//
+// Esc, and the byte that follows it within kSequenceWaitMs
+//   Esc alone         Esc 011Bh
+//   Esc [             a CSI sequence, below; alone, Alt-[ 1A00h
+//   Esc O             an SS3 sequence, below; alone, Alt-O 1800h
+//   Esc ], P, _, ^, X a control string, below (OSC, DCS, APC, PM, SOS); alone,
+//                     Alt-] 1B00h, Alt-P 1900h, Alt-_ 8200h, Alt-^ 7D00h,
+//                     Alt-X 2D00h
+//   Esc c             for a printable c, Alt with the key that types c: its
+//                     scan code and 00h (Esc a and Esc A 1E00h); Alt-1 to
+//                     Alt-= of the top row (shifted or not) 7800h to 8300h
+//   Esc 08h, Esc 7Fh  Alt-Backspace 0E00h
+//   Esc 09h           Alt-Tab A500h
+//   Esc 0Dh           Alt-Enter 1C00h
+//   Esc Space         Alt-Space 3920h
+//   Esc, other byte   Esc 011Bh, and the byte read again as a key of its own
+//                     (another Esc, a control byte, a UTF-8 lead byte)
+//
+// Sequences. Their parameters are numbers separated by ';'. The modifier
+// parameter m is 1 plus the modifiers held: 1 Shift, 2 Alt, 4 Ctrl, 8 Meta
+// (taken as Alt); absent, 0 or 1, none. A key gives its Alt form when Alt is
+// held, else its Ctrl form; Shift alone changes only the function keys.
+//   CSI m A, B, C, D  Up, Down, Right, Left; with two parameters, as in
+//                     CSI 1 ; m A, the second is m
+//   CSI m H, CSI m F  Home, End, m as for the arrows
+//   CSI m P, Q, R, S  F1 to F4, m as for the arrows
+//   SS3 m A to D, H, F, P to S   the same, m the first parameter; without
+//                     digits, SS3 takes exactly one byte (20h to 7Eh)
+//   CSI Z, SS3 Z      Shift-Tab 0F00h, whatever the parameters
+//   CSI n ; m ~       n: 1 or 7 Home, 2 Ins, 3 Del, 4 or 8 End, 5 PgUp,
+//                     6 PgDn, 11 to 15 F1 to F5, 17 to 21 F6 to F10,
+//                     23 and 24 F11 and F12
+//   CSI n $           the key n with Shift (rxvt): one number, no ';'
+//   CSI n ^           the key n with Ctrl (rxvt)
+//   CSI n @           the key n with Shift and Ctrl, which is its Ctrl form (rxvt)
+//   CSI a to d        Up, Down, Right, Left (rxvt's Shift-arrows)
+//   SS3 a to d        Ctrl-Up, Ctrl-Down, Ctrl-Right, Ctrl-Left (rxvt)
+//   CSI [ A to E      F1 to F5 (the Linux console)
+//
+//               plain  Ctrl   Alt                   plain   Shift   Ctrl    Alt
+//   Up          4800h  8D00h  9800h     F1 to F10   3B00h   5400h   5E00h   6800h
+//   Down        5000h  9100h  A000h                 to      to      to      to
+//   Right       4D00h  7400h  9D00h                 4400h   5D00h   6700h   7100h
+//   Left        4B00h  7300h  9B00h     F11         8500h   8700h   8900h   8B00h
+//   Home        4700h  7700h  9700h     F12         8600h   8800h   8A00h   8C00h
+//   End         4F00h  7500h  9F00h
+//   Ins         5200h  9200h  A200h
+//   Del         5300h  9300h  A300h
+//   PgUp        4900h  8400h  9900h
+//   PgDn        5100h  7600h  A100h
+//
+// No key comes of these, and none of their bytes is read as a key:
+//   - a sequence with a byte from 20h to 2Fh or one of : < = > ? among its
+//     parameters: a private marker, a sub-parameter or an intermediate byte
+//     (terminal reports such as CSI ? 1 ; 2 c or CSI 1 ; 2 $ y), but for the
+//     $ of rxvt's Shift form;
+//   - a final byte or number not in the table (CSI E, SS3 M, CSI 99 ~, the
+//     bracketed paste marks CSI 200 ~ and CSI 201 ~, the focus reports CSI I
+//     and CSI O);
+//   - mouse reports: CSI M and exactly three bytes, whatever they are (X10);
+//     CSI < b ; x ; y M or m (SGR); CSI b ; x ; y M (urxvt);
+//   - a control string: Esc ], P, _, ^ or X and every byte after it up to
+//     BEL or ST (Esc \); an Esc followed by any other byte ends the string
+//     too, and the two are read as the start of a key;
+//   - a sequence or control string broken off: nothing more within
+//     kSequenceWaitMs, and what came is dropped; in a sequence, a control
+//     byte, DEL or a byte from 80h ends it and is read again as a key; after
+//     CSI [ any byte but A to E is dropped too.
+//
+// UTF-8 characters
+//   C2h to DFh and one byte, E0h to EFh and two bytes: a character of the
+//   upper half of code page 437 gives its byte with scan code 00h (U+00E9
+//   0082h, U+2591 00B0h); any other character gives no key. A lead byte from
+//   80h to C1h or from F0h on gives no key by itself; a character broken off
+//   gives none either, a byte in it that does not continue it being read
+//   again.
+
+namespace vornel::platform::terminal {
+
+namespace {
+
+constexpr KeyWord word(std::uint8_t scan, std::uint8_t ch) {
+  return static_cast<KeyWord>(scan << 8 | ch);
+}
+
+constexpr KeyWord kEsc = word(0x01, 0x1B);
+
+// Scan codes of the US layout for the printable ASCII characters: each key's
+// characters, unshifted and shifted, from the key's scan code on.
+constexpr std::array<std::uint8_t, 128> make_scan_codes() {
+  std::array<std::uint8_t, 128> scans{};
+  const auto keys = [&scans](std::string_view chars, std::uint8_t first) {
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      scans[static_cast<unsigned char>(chars[i])] = static_cast<std::uint8_t>(first + i);
+    }
+  };
+  keys("1234567890-=", 0x02);
+  keys("!@#$%^&*()_+", 0x02);
+  keys("qwertyuiop[]", 0x10);
+  keys("QWERTYUIOP{}", 0x10);
+  keys("asdfghjkl;'`", 0x1E);
+  keys("ASDFGHJKL:\"~", 0x1E);
+  keys("\\zxcvbnm,./", 0x2B);
+  keys("|ZXCVBNM<>?", 0x2B);
+  keys(" ", 0x39);
+  return scans;
+}
+
+constexpr std::array<std::uint8_t, 128> kScanCodes = make_scan_codes();
+
+// The key word of a byte below 80h as the terminal sends it.
+KeyWord ascii_key(std::uint8_t ch) {
+  switch (ch) {
+    case 0x00:
+      return word(0x03, 0x00);  // Ctrl-2 (Ctrl-@)
+    case 0x08:
+    case 0x7F:
+      return word(0x0E, 0x08);  // Backspace
+    case 0x09:
+      return word(0x0F, 0x09);
+    case 0x0A:
+      return word(0x1C, 0x0A);  // Ctrl-Enter
+    case 0x0D:
+      return word(0x1C, 0x0D);
+    case 0x1B:
+      return kEsc;
+    case 0x1C:
+      return word(0x2B, 0x1C);
+    case 0x1D:
+      return word(0x1B, 0x1D);
+    case 0x1E:
+      return word(0x07, 0x1E);
+    case 0x1F:
+      return word(0x0C, 0x1F);
+    default:
+      // Ctrl with a letter gives the letter key's scan code.
+      return word(kScanCodes[ch < 0x20 ? ch + 0x60 : ch], ch);
+  }
+}
+
+// Esc followed by a byte: that key with Alt held, where the PC keyboard has
+// such a key.
+std::optional<KeyWord> alt_key(std::uint8_t ch) {
+  switch (ch) {
+    case 0x08:
+    case 0x7F:
+      return word(0x0E, 0x00);
+    case 0x09:
+      return word(0xA5, 0x00);
+    case 0x0D:
+      return word(0x1C, 0x00);
+    case ' ':
+      return word(0x39, ' ');
+    default:
+      break;
+  }
+  if (ch >= 0x80 || kScanCodes[ch] == 0) return std::nullopt;
+  const std::uint8_t scan = kScanCodes[ch];
+  // The top row: Alt-1 to Alt-= have scan codes of their own.
+  if (scan <= 0x0D) return word(static_cast<std::uint8_t>(scan - 0x02 + 0x78), 0x00);
+  return word(scan, 0x00);
+}
+
+// Held modifiers, as the xterm parameter (1 + bits) gives them.
+struct Modifiers {
+  bool shift = false;
+  bool alt = false;
+  bool ctrl = false;
+};
+
+Modifiers modifiers_of(int parameter) {
+  const int bits = parameter > 1 ? parameter - 1 : 0;
+  return {(bits & 1) != 0, (bits & (2 | 8)) != 0, (bits & 4) != 0};
+}
+
+// The cursor keys and their scan codes: plain (and with Shift), with Ctrl,
+// with Alt.
+enum class CursorKey { up, down, right, left, home, end, ins, del, page_up, page_down };
+
+constexpr std::uint8_t kCursorScans[][3] = {
+    {0x48, 0x8D, 0x98}, {0x50, 0x91, 0xA0}, {0x4D, 0x74, 0x9D}, {0x4B, 0x73, 0x9B},
+    {0x47, 0x77, 0x97}, {0x4F, 0x75, 0x9F}, {0x52, 0x92, 0xA2}, {0x53, 0x93, 0xA3},
+    {0x49, 0x84, 0x99}, {0x51, 0x76, 0xA1},
+};
+
+KeyWord cursor_key(CursorKey key, Modifiers held) {
+  const auto& scans = kCursorScans[static_cast<int>(key)];
+  return word(held.alt ? scans[2] : held.ctrl ? scans[1] : scans[0], 0x00);
+}
+
+// F1 to F12, plain and with Shift, Ctrl or Alt (the first of these held).
+KeyWord function_key(int n, Modifiers held) {
+  constexpr std::uint8_t kBeforeF1[] = {0x3A, 0x53, 0x5D, 0x67};   // F1 to F10 follow
+  constexpr std::uint8_t kBeforeF11[] = {0x84, 0x86, 0x88, 0x8A};  // F11 and F12 follow
+  const int form = held.alt ? 3 : held.ctrl ? 2 : held.shift ? 1 : 0;
+  const int scan = n <= 10 ? kBeforeF1[form] + n : kBeforeF11[form] + n - 10;
+  return word(static_cast<std::uint8_t>(scan), 0x00);
+}
+
+// The keys of the `~` sequences by their number.
+std::optional<KeyWord> numbered_key(int number, Modifiers held) {
+  switch (number) {
+    case 1:
+    case 7:
+      return cursor_key(CursorKey::home, held);
+    case 2:
+      return cursor_key(CursorKey::ins, held);
+    case 3:
+      return cursor_key(CursorKey::del, held);
+    case 4:
+    case 8:
+      return cursor_key(CursorKey::end, held);
+    case 5:
+      return cursor_key(CursorKey::page_up, held);
+    case 6:
+      return cursor_key(CursorKey::page_down, held);
+    default:
+      break;
+  }
+  if (number >= 11 && number <= 15) return function_key(number - 10, held);
+  if (number >= 17 && number <= 21) return function_key(number - 11, held);
+  if (number == 23 || number == 24) return function_key(number - 12, held);
+  return std::nullopt;
+}
+
+// The keys that a CSI or SS3 sequence names with its final letter.
+std::optional<KeyWord> lettered_key(char final_byte, Modifiers held) {
+  switch (final_byte) {
+    case 'A':
+      return cursor_key(CursorKey::up, held);
+    case 'B':
+      return cursor_key(CursorKey::down, held);
+    case 'C':
+      return cursor_key(CursorKey::right, held);
+    case 'D':
+      return cursor_key(CursorKey::left, held);
+    case 'H':
+      return cursor_key(CursorKey::home, held);
+    case 'F':
+      return cursor_key(CursorKey::end, held);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return function_key(final_byte - 'P' + 1, held);
+    case 'Z':
+      return word(0x0F, 0x00);  // Shift-Tab
+    default:
+      return std::nullopt;
+  }
+}
+
+// The arrows of rxvt with Shift (CSI) or Ctrl (SS3): a to d.
+std::optional<KeyWord> rxvt_arrow(char final_byte, Modifiers held) {
+  if (final_byte < 'a' || final_byte > 'd') return std::nullopt;
+  return lettered_key(static_cast<char>(final_byte - 'a' + 'A'), held);
+}
+
+// The parameters of a sequence, numbers separated by ';'.
+struct Sequence {
+  std::vector<int> parameters;
+  char final_byte = 0;
+  bool private_form = false;  // markers, sub-parameters or intermediates: no key
+};
+
+int parameter(const Sequence& s, std::size_t i, int absent) {
+  return i < s.parameters.size() ? s.parameters[i] : absent;
+}
+
+// Reads the parameters and final byte of a sequence whose first byte after
+// the introducer is `b`; none when it breaks off.
+std::optional<Sequence> read_sequence(TerminalBytes& bytes, int b) {
+  Sequence s;
+  s.parameters.push_back(0);
+  for (;; b = bytes.next(kSequenceWaitMs)) {
+    if (b < 0) return std::nullopt;
+    if (b >= '0' && b <= '9') {
+      int& value = s.parameters.back();
+      value = std::min(value * 10 + (b - '0'), 9999);
+    } else if (b == ';') {
+      s.parameters.push_back(0);
+    } else if (b == '$' && !s.private_form && s.parameters.size() == 1) {
+      // rxvt ends its shifted keys with $, elsewhere an intermediate byte.
+      s.final_byte = '$';
+      return s;
+    } else if (b >= 0x20 && b <= 0x3F) {
+      s.private_form = true;
+    } else if (b >= 0x40 && b <= 0x7E) {
+      s.final_byte = static_cast<char>(b);
+      return s;
+    } else {
+      // Not part of a sequence: it is read again as a key of its own.
+      bytes.put_back(static_cast<std::uint8_t>(b));
+      return std::nullopt;
+    }
+  }
+}
+
+std::optional<KeyWord> csi_key(TerminalBytes& bytes) {
+  const int first = bytes.next(kSequenceWaitMs);
+  if (first < 0) return alt_key('[');
+  if (first == '[') {
+    // The Linux console's F1 to F5: CSI [ A to E.
+    const int letter = bytes.next(kSequenceWaitMs);
+    if (letter < 'A' || letter > 'E') return std::nullopt;
+    return function_key(letter - 'A' + 1, {});
+  }
+  if (first == 'M') {
+    // An X10 mouse report: the button, the column and the row, a byte each.
+    for (int i = 0; i < 3 && bytes.next(kSequenceWaitMs) >= 0; ++i) {
+    }
+    return std::nullopt;
+  }
+  const std::optional<Sequence> s = read_sequence(bytes, first);
+  if (!s || s->private_form) return std::nullopt;
+  switch (s->final_byte) {
+    case '~':
+      return numbered_key(parameter(*s, 0, 0), modifiers_of(parameter(*s, 1, 1)));
+    case '^':
+      return numbered_key(parameter(*s, 0, 0), {.ctrl = true});
+    case '$':
+      return numbered_key(parameter(*s, 0, 0), {.shift = true});
+    case '@':
+      return numbered_key(parameter(*s, 0, 0), {.shift = true, .ctrl = true});
+    default:
+      break;
+  }
+  if (auto key = rxvt_arrow(s->final_byte, {.shift = true})) return key;
+  // CSI 1 ; m A, or the older CSI m A.
+  const int modifier = s->parameters.size() > 1 ? parameter(*s, 1, 1) : parameter(*s, 0, 1);
+  return lettered_key(s->final_byte, modifiers_of(modifier));
+}
+
+std::optional<KeyWord> ss3_key(TerminalBytes& bytes) {
+  const int first = bytes.next(kSequenceWaitMs);
+  if (first < 0) return alt_key('O');
+  // SS3 takes one byte; only xterm's older modified keys put a number first.
+  const bool numbered = (first >= '0' && first <= '9') || first == ';';
+  if (!numbered && first >= 0x20 && first <= 0x3F) return std::nullopt;
+  const std::optional<Sequence> s = read_sequence(bytes, first);
+  if (!s || s->private_form) return std::nullopt;
+  if (auto key = rxvt_arrow(s->final_byte, {.ctrl = true})) return key;
+  return lettered_key(s->final_byte, modifiers_of(parameter(*s, 0, 1)));
+}
+
+// The bytes after Esc that open a control string: OSC, DCS, APC, PM, SOS.
+bool opens_control_string(int b) {
+  return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X';
+}
+
+// Passes over the rest of a control string, up to BEL or ST (Esc \). An Esc
+// followed by another byte cuts the string short: that byte is given, to be
+// read as the one after an Esc; otherwise -1.
+int skip_control_string(TerminalBytes& bytes) {
+  for (;;) {
+    const int b = bytes.next(kSequenceWaitMs);
+    if (b < 0 || b == 0x07) return -1;
+    if (b == 0x1B) {
+      const int after = bytes.next(kSequenceWaitMs);
+      return after == '\\' ? -1 : after;
+    }
+  }
+}
+
+std::optional<KeyWord> escape_key(TerminalBytes& bytes) {
+  int next = bytes.next(kSequenceWaitMs);
+  if (next < 0) return kEsc;
+  while (opens_control_string(next)) {
+    const int first = bytes.next(kSequenceWaitMs);
+    if (first < 0) return alt_key(static_cast<std::uint8_t>(next));
+    bytes.put_back(static_cast<std::uint8_t>(first));
+    next = skip_control_string(bytes);
+    if (next < 0) return std::nullopt;
+  }
+  if (next == '[') return csi_key(bytes);
+  if (next == 'O') return ss3_key(bytes);
+  if (auto key = alt_key(static_cast<std::uint8_t>(next))) return key;
+  // Esc, then a key of its own (another Esc, or a control character).
+  bytes.put_back(static_cast<std::uint8_t>(next));
+  return kEsc;
+}
+
+// A UTF-8 character from its lead byte on: its code-page 437 byte as typed
+// on the keypad with Alt (scan code 00h), or none.
+std::optional<KeyWord> utf8_key(TerminalBytes& bytes, std::uint8_t lead) {
+  int more = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : 0;
+  if (more == 0) return std::nullopt;  // a stray byte, or a character beyond the table
+  char32_t code = lead & (more == 1 ? 0x1F : 0x0F);
+  for (; more > 0; --more) {
+    const int b = bytes.next(kSequenceWaitMs);
+    if (b < 0) return std::nullopt;
+    if ((b & 0xC0) != 0x80) {
+      bytes.put_back(static_cast<std::uint8_t>(b));
+      return std::nullopt;
+    }
+    code = code << 6 | (b & 0x3F);
+  }
+  const std::optional<std::uint8_t> ch = cp437_upper_code(code);
+  if (!ch) return std::nullopt;
+  return word(0x00, *ch);
+}
+
+}  // namespace
+
+int TerminalBytes::next(int timeout_ms) {
+  if (held_) {
+    const std::uint8_t b = *held_;
+    held_.reset();
+    return b;
+  }
+  return read_(timeout_ms);
+}
+
+std::optional<KeyWord> decode_key(TerminalBytes& bytes, int timeout_ms) {
+  const int b = bytes.next(timeout_ms);
+  if (b < 0) return std::nullopt;
+  if (b == 0x1B) return escape_key(bytes);
+  if (b >= 0x80) return utf8_key(bytes, static_cast<std::uint8_t>(b));
+  return ascii_key(static_cast<std::uint8_t>(b));
+}
+
+}  // namespace vornel::platform::terminal
