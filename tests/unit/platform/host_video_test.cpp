@@ -11,7 +11,7 @@
 
 #include "console/screen.hpp"
 #include "platform/posix/cp437.hpp"
-#include "platform/sim/sim_platform.hpp"
+#include "support/host_directory_sim.hpp"
 #include "support/monitor.hpp"
 
 namespace vornel::platform::posix {
@@ -116,7 +116,7 @@ struct TypingScreen {
     screen.read_screen_state();
     screen.test_console();
   }
-  platform::sim::SimPlatform sim{"/", "/"};
+  testing::HostDirectorySim sim{"/", "/"};
   Screen screen;
 };
 
