@@ -13,7 +13,7 @@
 #include <string>
 
 #include "console/line_editor.hpp"
-#include "platform/sim/sim_platform.hpp"
+#include "support/host_directory_sim.hpp"
 
 namespace {
 
@@ -68,7 +68,7 @@ struct Rig {
     return {video.calls - calls, video.cells_taken - cells};
   }
 
-  vornel::platform::sim::SimPlatform sim;
+  vornel::testing::HostDirectorySim sim;
   CountingVideo video;
   vornel::Screen screen;
   vornel::LineEditor editor;

@@ -12,7 +12,7 @@
 #include "console/line_editor.hpp"
 #include "console/screen.hpp"
 #include "platform/posix/host_video.hpp"
-#include "platform/sim/sim_platform.hpp"
+#include "support/host_directory_sim.hpp"
 
 namespace {
 
@@ -43,7 +43,7 @@ struct Console {
   NullDevice null;
   TerminalSession session;
   HostVideo video;
-  vornel::platform::sim::SimPlatform sim{"/", "/"};
+  vornel::testing::HostDirectorySim sim{"/", "/"};
   vornel::platform::Platform platform;
   vornel::Screen screen;
 };

@@ -13,7 +13,7 @@
 #include "dialogue/config_file.hpp"
 #include "files/channels.hpp"
 #include "fuzz_input.hpp"
-#include "platform/sim/sim_platform.hpp"
+#include "support/host_directory_sim.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace vornel;
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::FuzzInput input(data, size);
   const std::uint8_t kinds = input.byte();
   disk().write("WORK/" + std::string(kConfigurationFile), std::string(input.rest()));
-  platform::sim::SimPlatform sim(disk().path().string(), (disk().path() / "WORK").string());
+  testing::HostDirectorySim sim(disk().path().string(), (disk().path() / "WORK").string());
   Channels channels(sim.dos);
   TextStorage storage;
   open_configuration(channels);

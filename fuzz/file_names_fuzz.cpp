@@ -14,7 +14,7 @@
 #include "base/text.hpp"
 #include "files/file_names.hpp"
 #include "fuzz_input.hpp"
-#include "platform/sim/sim_platform.hpp"
+#include "support/host_directory_sim.hpp"
 
 using namespace vornel;
 
@@ -23,8 +23,8 @@ namespace {
 // The sim DOS with a current directory of the input's choosing.
 class ChosenDirectoryDos : public platform::sim::SimDos {
  public:
-  ChosenDirectoryDos(platform::sim::SimPlatform& sim, std::string directory, bool readable)
-      : SimDos("/", "/", sim.video, sim.keyboard, sim.machine),
+  ChosenDirectoryDos(testing::HostDirectorySim& sim, std::string directory, bool readable)
+      : SimDos(testing::host_directory(sim.calls, "/", "/"), sim.video, sim.keyboard, sim.machine),
         directory_(std::move(directory)),
         readable_(readable) {}
 
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t flags = input.byte();
   const std::string directory(input.take(input.byte()));
   const std::string_view name = input.rest();
-  platform::sim::SimPlatform sim("/", "/");
+  testing::HostDirectorySim sim("/", "/");
   ChosenDirectoryDos dos(sim, directory, (flags & 1) == 0);
   try {
     check_full_path(name, full_path(name, dos));

@@ -16,7 +16,7 @@
 #include "console/line_editor.hpp"
 #include "console/screen.hpp"
 #include "fuzz_input.hpp"
-#include "platform/sim/sim_platform.hpp"
+#include "support/host_directory_sim.hpp"
 
 using namespace vornel;
 
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::FuzzInput input(data, size);
   const std::uint8_t flags = input.byte();
   const std::uint8_t columns = (flags & 8) != 0 ? 40 : 80;
-  platform::sim::SimPlatform sim("/", "/", columns, 25);
+  testing::HostDirectorySim sim("/", "/", columns, 25);
   const auto row = static_cast<std::uint8_t>(input.byte() % 25);
   const auto column = static_cast<std::uint8_t>(input.byte() % columns);
   if ((flags & 1) != 0) {

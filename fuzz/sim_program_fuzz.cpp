@@ -30,7 +30,7 @@
 #include "base/runtime_error.hpp"
 #include "fuzz_input.hpp"
 #include "platform/sim/dos_faults.hpp"
-#include "platform/sim/sim_platform.hpp"
+#include "support/host_directory_sim.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace vornel;
@@ -96,7 +96,7 @@ bool plan_faults(fuzzing::FuzzInput& input, platform::sim::DosFaults& faults) {
   return close_fails;
 }
 
-void set_machine(fuzzing::FuzzInput& input, platform::sim::SimPlatform& sim) {
+void set_machine(fuzzing::FuzzInput& input, testing::HostDirectorySim& sim) {
   const std::uint8_t machine = input.byte();
   if ((machine & 1) != 0) {
     sim.machine.set_memory_size(input.word());
@@ -118,7 +118,7 @@ void set_machine(fuzzing::FuzzInput& input, platform::sim::SimPlatform& sim) {
   }
 }
 
-void check_ending(platform::sim::SimPlatform& sim, Program& program,
+void check_ending(testing::HostDirectorySim& sim, Program& program,
                   const std::array<platform::FarAddress, 256>& vectors_before) {
   using WayOut = platform::sim::SimMachine::WayOut;
   fuzzing::require(sim.machine.way_out() != WayOut::not_yet, "the program did not end");
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t flags = input.byte();
   fresh_disk((flags & 32) == 0);
   const int descriptors_before = open_descriptors();
-  platform::sim::SimPlatform sim(disk().path().string(), (disk().path() / "WORK").string());
+  testing::HostDirectorySim sim(disk().path().string(), (disk().path() / "WORK").string());
   sim.dos.set_version(version);
   sim.machine.set_coprocessor((flags & 8) == 0);
   if ((flags & 16) != 0) sim.keyboard.set_machine(0xFE, 0x00);

@@ -71,14 +71,15 @@ struct CriticalCondition {
   bool disk = true;  // a disk failure, or a block device
 };
 
-// The services of the DOS function interrupt that the system uses. Paths are
-// full DOS paths ("C:\\DIR\\FILE.EXT"); results carry DOS error codes. When a
-// hardware condition arises during a file service, the critical-error
-// interrupt (the machine's vector 24h) comes with it before the service
-// returns; its handler may throw, which abandons the service.
-class Dos {
+// The file services of DOS: what a DOS serves from its disk, for every
+// handle that it does not keep to itself. Paths are full DOS paths
+// ("C:\\DIR\\FILE.EXT"); results carry DOS error codes. When a hardware
+// condition arises during a file service, the critical-error interrupt (the
+// machine's vector 24h) comes with it before the service returns; its
+// handler may throw, which abandons the service.
+class FileDisk {
  public:
-  virtual ~Dos() = default;
+  virtual ~FileDisk() = default;
 
   // Files (3Dh, 3Ch, 3Eh, 3Fh, 40h). A write of zero bytes cuts or extends the
   // file at its current position.
@@ -87,11 +88,6 @@ class Dos {
   virtual std::uint16_t close(Handle handle) = 0;
   virtual DosResult<std::uint16_t> read(Handle handle, std::span<std::uint8_t> into) = 0;
   virtual DosResult<std::uint16_t> write(Handle handle, std::span<const std::uint8_t> bytes) = 0;
-  // Each byte written with a write call of its own, in turn, whatever they
-  // return. A DOS may serve such calls together where no caller can tell.
-  virtual void write_each(Handle handle, std::span<const std::uint8_t> bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) write(handle, bytes.subspan(i, 1));
-  }
 
   // Device information (44h, subfunctions 00h and 01h).
   virtual DosResult<std::uint16_t> device_information(Handle handle) = 0;
@@ -101,10 +97,23 @@ class Dos {
   virtual std::uint16_t extended_error() = 0;
   virtual void disk_reset() = 0;
 
-  // Current drive (19h: 0 is A) and the current directory of a drive (47h:
-  // drive 1 is A, 0 the current one), without drive or leading backslash.
-  virtual std::uint8_t current_drive() = 0;
+  // The current directory of a drive (47h: drive 1 is A, 0 the current
+  // one), without drive or leading backslash.
   virtual DosResult<std::string> current_directory(std::uint8_t drive) = 0;
+};
+
+// The services of the DOS function interrupt that the system uses: the file
+// services, and those of the console and of the process.
+class Dos : public FileDisk {
+ public:
+  // Each byte written with a write call of its own, in turn, whatever they
+  // return. A DOS may serve such calls together where no caller can tell.
+  virtual void write_each(Handle handle, std::span<const std::uint8_t> bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) write(handle, bytes.subspan(i, 1));
+  }
+
+  // Current drive (19h: 0 is A).
+  virtual std::uint8_t current_drive() = 0;
 
   // Direct console output (06h): one character to standard output.
   virtual void direct_console_output(std::uint8_t ch) = 0;

@@ -1,8 +1,10 @@
 // Faults of the real host under the page file, end to end: full and read-only disks, files
-// the program may not touch, few descriptors, a FIFO and a disk that fails to write or to
-// cut. Each run must end with status 0 and the program's own report (or the
-// page sent), and leave the configuration as it was. Tests that mount file systems or run
-// the program as another user need root and skip without it.
+// the program may not touch, few descriptors, a FIFO and a disk that fails to close or to
+// cut. A disk that fails to write, and the other faults of a single system call, are met in
+// the unit tests through the host's table of system calls
+// (tests/unit/platform/host_system_call_faults_test.cpp). Each run must end with status 0 and the
+// program's own report (or the page sent), and leave the configuration as it was. Tests that mount
+// file systems or run the program as another user need root and skip without it.
 
 #include <gtest/gtest.h>
 
@@ -96,8 +98,8 @@ class HostFault : public ::testing::Test {
   }
 
   // Options that preload the fault shim on the page file of node 3, failing as named
-  // ("write", "write_midway", "close"; empty for no fault), and reporting what the program
-  // left open of the file.
+  // ("close", "cut", "full_until_cut"; empty for no fault), and reporting what the program
+  // left open of the file as the kernel holds it.
   RunOptions with_shim(std::string_view failing) const {
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string link_order = "verify_asan_link_order=0";  // the shim comes first
@@ -392,8 +394,10 @@ std::ostream& operator<<(std::ostream& out, const IoErrorCase& c) {
 
 class FailingDisk : public HostFault, public ::testing::WithParamInterface<IoErrorCase> {};
 
-// A new page file is closed once after its creation and again at the end; an existing one
-// only at the end.
+// A close that fails after it closed the descriptor, as when the data cannot be written
+// back: the descriptor is gone and is never closed again, and the kernel's own list of the
+// process's descriptors holds none of the file at the end. A new page file is closed once
+// after its creation and again at the end; an existing one only at the end.
 TEST_P(FailingDisk, IsDeviceIoErrorReportedOnce) {
   const IoErrorCase& c = GetParam();
   box_.make_dir("NODES");
@@ -406,15 +410,12 @@ TEST_P(FailingDisk, IsDeviceIoErrorReportedOnce) {
   EXPECT_EQ(left_open(), "0");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calls, FailingDisk,
-    ::testing::Values(IoErrorCase{"write_new_file", "write", false},
-                      IoErrorCase{"write_existing_file", "write", true},
-                      IoErrorCase{"write_midway_new_file", "write_midway", false},
-                      IoErrorCase{"write_midway_existing_file", "write_midway", true},
-                      IoErrorCase{"close_new_file", "close", false},
-                      IoErrorCase{"close_existing_file", "close", true}),
-    [](const ::testing::TestParamInfo<IoErrorCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Calls, FailingDisk,
+                         ::testing::Values(IoErrorCase{"close_new_file", "close", false},
+                                           IoErrorCase{"close_existing_file", "close", true}),
+                         [](const ::testing::TestParamInfo<IoErrorCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace vornel_e2e

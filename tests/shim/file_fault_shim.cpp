@@ -3,11 +3,7 @@
 //
 //   VORNEL_SHIM_FILE       the file's name: a descriptor is the file's when the path it was
 //                          opened by ends with a separator and this name
-//   VORNEL_SHIM_FAIL       write: each write to the file fails with EIO, nothing written;
-//                          write_midway: a write at the file's start writes half its bytes
-//                          and the writes after it fail with EIO, as a disk that breaks
-//                          down during a write;
-//                          close: each close of it fails with EIO after closing it, as when
+//   VORNEL_SHIM_FAIL       close: each close of it fails with EIO after closing it, as when
 //                          the data cannot be written back;
 //                          full_until_cut: each write to it finds the disk full until it is
 //                          cut with ftruncate, as a disk whose only room is the file's own;
@@ -88,19 +84,11 @@ extern "C" int ftruncate(int fd, off_t length) {
 }
 
 extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
-  const auto real = next<ssize_t(int, const void*, size_t)>("write");
   if (fails("full_until_cut", fd) && !g_cut) {
     errno = ENOSPC;
     return -1;
   }
-  if (fails("write_midway", fd) && count > 1 && ::lseek(fd, 0, SEEK_CUR) == 0) {
-    return real(fd, bytes, count / 2);
-  }
-  if (fails("write", fd) || fails("write_midway", fd)) {
-    errno = EIO;
-    return -1;
-  }
-  return real(fd, bytes, count);
+  return next<ssize_t(int, const void*, size_t)>("write")(fd, bytes, count);
 }
 
 extern "C" int close(int fd) {

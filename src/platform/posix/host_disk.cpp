@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "base/text.hpp"
+#include "platform/posix/system_calls.hpp"
 
 namespace vornel::platform::posix {
 
@@ -111,14 +112,14 @@ std::string join_host(const std::string& dir, std::string_view name) {
   return path;
 }
 
-bool is_directory(const std::string& path) {
+bool is_directory(const SystemCalls& calls, const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return calls.stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool exists(const std::string& path) {
+bool exists(const SystemCalls& calls, const std::string& path) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  return calls.lstat(path.c_str(), &st) == 0;
 }
 
 std::string lower(std::string_view text) {
@@ -179,11 +180,13 @@ std::optional<DosDevice> dos_device(std::string_view part) {
   return std::nullopt;
 }
 
-HostDisk::HostDisk(std::string root, std::optional<std::string> working_directory)
-    : root_(std::move(root)), working_directory_(std::move(working_directory)) {}
+HostDisk::HostDisk(const SystemCalls& calls, std::string root,
+                   std::optional<std::string> working_directory)
+    : calls_(&calls), root_(std::move(root)), working_directory_(std::move(working_directory)) {}
 
-HostDisk HostDisk::of_process(std::string root, std::optional<std::string> working_directory) {
-  HostDisk disk(std::move(root), std::move(working_directory));
+HostDisk HostDisk::of_process(const SystemCalls& calls, std::string root,
+                              std::optional<std::string> working_directory) {
+  HostDisk disk(calls, std::move(root), std::move(working_directory));
   disk.process_working_directory_ = true;
   return disk;
 }
@@ -266,7 +269,7 @@ HostDisk::Match HostDisk::match_part(const std::string& host_dir, const Part& pa
     if (!is_entry(name)) return std::nullopt;
     struct stat st {};
     const std::string path = join_host(host_dir, name);
-    if (part.last ? ::lstat(path.c_str(), &st) != 0 : ::stat(path.c_str(), &st) != 0) {
+    if (part.last ? calls_->lstat(path.c_str(), &st) != 0 : calls_->stat(path.c_str(), &st) != 0) {
       return std::nullopt;
     }
     return Match{name, dos_error::none, S_ISDIR(st.st_mode)};
@@ -298,9 +301,10 @@ HostDisk::Match HostDisk::match_part(const std::string& host_dir, const Part& pa
 
 // The entries of a directory that a part may mean; of those named as the
 // part or the part in full ignoring case, the first in byte order.
-HostDisk::Listing HostDisk::list(const std::string& host_dir, const Part& part) {
+HostDisk::Listing HostDisk::list(const std::string& host_dir, const Part& part) const {
   Listing listing;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(host_dir.c_str()), ::closedir);
+  const auto close_dir = [this](DIR* open) { calls_->closedir(open); };
+  std::unique_ptr<DIR, decltype(close_dir)> dir(calls_->opendir(host_dir.c_str()), close_dir);
   if (!dir) {
     if (errno == EMFILE || errno == ENFILE) listing.error = dos_error::too_many_open_files;
     listing.listed = false;
@@ -309,7 +313,7 @@ HostDisk::Listing HostDisk::list(const std::string& host_dir, const Part& part) 
   const auto keep_first = [](std::optional<std::string>& kept, std::string_view name) {
     if (!kept || name < *kept) kept = std::string(name);
   };
-  while (const dirent* entry = ::readdir(dir.get())) {
+  while (const dirent* entry = calls_->readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (!is_entry(name)) continue;
     if (!part.full.empty() && equal_ignoring_case(name, part.full)) keep_first(listing.full, name);
@@ -328,7 +332,7 @@ HostDisk::Listing HostDisk::list(const std::string& host_dir, const Part& part) 
 HostDisk::Match HostDisk::look_up_unlisted(const std::string& host_dir,
                                            std::string_view part) const {
   for (const std::string& name : {std::string(part), upper_text(part), lower(part)}) {
-    if (exists(join_host(host_dir, name))) return {name};
+    if (exists(*calls_, join_host(host_dir, name))) return {name};
   }
   return {};
 }
@@ -420,7 +424,7 @@ HostDisk::Place HostDisk::locate(std::string_view dos_path, std::string_view wri
     // working directory is proved one by the check of a directory below it.
     const bool next_on_way = i + 2 < parts->size() && working_at < form.parts.size() &&
                              dos_name(form.parts[working_at]) == host_form((*parts)[i + 1]);
-    if (!part.last && !match.directory && !next_on_way && !is_directory(host_path(host))) {
+    if (!part.last && !match.directory && !next_on_way && !is_directory(*calls_, host_path(host))) {
       return refused(dos_error::path_not_found);
     }
   }

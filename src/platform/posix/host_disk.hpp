@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dos.hpp"
+#include "platform/posix/system_calls.hpp"
 
 namespace vornel::platform::posix {
 
@@ -68,10 +69,13 @@ class HostDisk {
   static constexpr std::size_t kMaxCurrentDirectory = 64;
 
   // `working_directory` is none when the host cannot tell it; it is a host
-  // directory other than the process's own, reached by its host path.
-  HostDisk(std::string root, std::optional<std::string> working_directory);
+  // directory other than the process's own, reached by its host path. The
+  // disk looks at the host through `calls`, which must outlive it.
+  HostDisk(const SystemCalls& calls, std::string root,
+           std::optional<std::string> working_directory);
   // The disk whose working directory is the process's own.
-  static HostDisk of_process(std::string root, std::optional<std::string> working_directory);
+  static HostDisk of_process(const SystemCalls& calls, std::string root,
+                             std::optional<std::string> working_directory);
 
   // Where a DOS path lies on the host: the host path of its last part, or a
   // DOS error (3 when a directory of the path is missing or ambiguous, 2 when
@@ -121,7 +125,7 @@ class HostDisk {
   };
   static Part part_to_match(std::string_view dos, std::string_view written, bool last);
   Match match_part(const std::string& host_dir, const Part& part, const std::string* working) const;
-  static Listing list(const std::string& host_dir, const Part& part);
+  Listing list(const std::string& host_dir, const Part& part) const;
   Match look_up_unlisted(const std::string& host_dir, std::string_view part) const;
   std::string host_path(const std::vector<std::string>& parts) const;
 
@@ -136,6 +140,7 @@ class HostDisk {
   };
   const WorkingForm& working() const;
 
+  const SystemCalls* calls_;
   std::string root_;
   std::optional<std::string> working_directory_;
   bool process_working_directory_ = false;

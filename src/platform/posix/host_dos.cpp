@@ -20,29 +20,30 @@ bool read_only_attribute(const struct stat& st) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-bool is_character_device(int fd) {
+bool is_character_device(const SystemCalls& calls, int fd) {
   struct stat st {};
-  return ::fstat(fd, &st) == 0 &&
+  return calls.fstat(fd, &st) == 0 &&
          (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
 // Whether a read of `fd` would wait: nothing is ready on a pipe, a terminal
 // or a socket. A file never waits.
-bool would_wait(int fd) {
+bool would_wait(const SystemCalls& calls, int fd) {
   pollfd p{fd, POLLIN, 0};
-  return ::poll(&p, 1, 0) == 0;
+  return calls.poll(&p, 1, 0) == 0;
 }
 
 // Opens a host file, following a symbolic link as its last part only where
 // the link rule lets it.
-int open_host(const std::string& path, int flags, bool creating, mode_t mode = 0) {
-  const int fd = ::open(path.c_str(), flags | O_NOFOLLOW, mode);
+int open_host(const SystemCalls& calls, const std::string& path, int flags, bool creating,
+              mode_t mode = 0) {
+  const int fd = calls.open(path.c_str(), flags | O_NOFOLLOW, mode);
   if (fd >= 0 || errno != ELOOP) return fd;
-  if (!may_follow_link(path, creating)) {
+  if (!may_follow_link(calls, path, creating)) {
     errno = EACCES;
     return -1;
   }
-  return ::open(path.c_str(), flags, mode);
+  return calls.open(path.c_str(), flags, mode);
 }
 
 // DOS gives a hardware condition the extended error 13h plus its code.
@@ -50,10 +51,11 @@ constexpr std::uint16_t kCriticalExtendedBase = 0x13;
 
 }  // namespace
 
-HostDos::HostDos(HostDisk disk, ConsoleDevice& console, Machine& machine,
+HostDos::HostDos(const SystemCalls& calls, HostDisk disk, ConsoleDevice& console, Machine& machine,
                  std::vector<std::string> environment, OutputBuffer* standard_output,
                  InputReadAhead* standard_input)
-    : disk_(std::move(disk)),
+    : calls_(calls),
+      disk_(std::move(disk)),
       console_(console),
       machine_(machine),
       environment_(std::move(environment)),
@@ -111,24 +113,24 @@ DosResult<Handle> HostDos::open(DosPath path, Access access) {
   // Without waiting: a FIFO with no writer is opened at once, and one with
   // no reader refuses at once; reads and writes wait as usual afterwards.
   const int fd = open_host(
-      place.host_path,
+      calls_, place.host_path,
       (access == Access::write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, false);
   if (fd < 0) return {0, from_errno(errno)};
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+  if (calls_.fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
       (access == Access::write && S_ISREG(st.st_mode) && read_only_attribute(st))) {
-    ::close(fd);
+    calls_.close(fd);
     return {0, fail(dos_error::access_denied)};
   }
   const auto handle = static_cast<Handle>(fd);
   if (S_ISREG(st.st_mode)) {
     if (!take_shared_file(handle, access, st)) {
-      ::close(fd);
+      calls_.close(fd);
       return {0, fail(dos_error::access_denied, dos_error::sharing_violation)};
     }
   } else {
     // A regular file ignores the flag.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    calls_.fcntl(fd, F_SETFL, calls_.fcntl(fd, F_GETFL, 0) & ~O_NONBLOCK);
     if (S_ISFIFO(st.st_mode) && access == Access::write) fifo_lines_[handle];
   }
   opened_[handle] = information_of(st);
@@ -141,8 +143,8 @@ DosResult<Handle> HostDos::open(DosPath path, Access access) {
 bool HostDos::take_shared_file(Handle handle, Access access, const struct stat& st) {
   const FileIdentity file{st.st_dev, st.st_ino};
   if (holds(file)) return true;
-  if (access == Access::read) return !held_against_reading(handle);
-  if (!take_write_locks(handle)) return false;
+  if (access == Access::read) return !held_against_reading(calls_, handle);
+  if (!take_write_locks(calls_, handle)) return false;
   locked_[handle] = file;
   return true;
 }
@@ -152,7 +154,7 @@ bool HostDos::take_shared_file(Handle handle, Access access, const struct stat& 
 // device.
 DosResult<Handle> HostDos::open_device(DosDevice device) {
   if (device == DosDevice::not_ready) return {0, critical_failure(critical::not_ready, false)};
-  const int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  const int fd = calls_.open("/dev/null", O_RDWR | O_CLOEXEC | O_NOCTTY, 0);
   if (fd < 0) return {0, from_errno(errno)};
   if (device == DosDevice::console) console_handles_.insert(static_cast<Handle>(fd));
   return {static_cast<Handle>(fd), dos_error::none};
@@ -166,12 +168,12 @@ DosResult<Handle> HostDos::create(DosPath path, std::uint8_t attributes) {
   const mode_t mode = (attributes & 0x01) ? 0444 : 0666;
   // Without waiting, should a FIFO have taken the name meanwhile; the handle
   // is closed at once in any case.
-  const int fd = open_host(place.host_path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                           true, mode);
+  const int fd = open_host(calls_, place.host_path,
+                           O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, true, mode);
   if (fd >= 0) {
     if (!empty_unless_held(fd)) {
       const int error = errno;
-      ::close(fd);
+      calls_.close(fd);
       return {0, from_errno(error)};
     }
     return {static_cast<Handle>(fd), dos_error::none};
@@ -189,12 +191,12 @@ DosResult<Handle> HostDos::create(DosPath path, std::uint8_t attributes) {
 // fails.
 bool HostDos::empty_unless_held(int fd) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return true;
+  if (calls_.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return true;
   const FileIdentity file{st.st_dev, st.st_ino};
   if (holds(file)) return true;
   // The locks go with the descriptor at its close.
-  if (!take_write_locks(fd)) return true;
-  return ::ftruncate(fd, 0) == 0;
+  if (!take_write_locks(calls_, fd)) return true;
+  return calls_.ftruncate(fd, 0) == 0;
 }
 
 bool HostDos::holds(const FileIdentity& file) const {
@@ -209,12 +211,12 @@ std::uint16_t HostDos::close(Handle handle) {
   try {
     error = write_line_out(handle);
   } catch (...) {
-    ::close(handle);
+    calls_.close(handle);
     throw;
   }
   fifo_lines_.erase(handle);
   // The descriptor is gone whatever close reports, so it is never closed twice.
-  if (::close(handle) != 0 && errno != EINTR && !error) return from_errno(errno);
+  if (calls_.close(handle) != 0 && errno != EINTR && !error) return from_errno(errno);
   return error;
 }
 
@@ -223,7 +225,7 @@ std::uint16_t HostDos::close(Handle handle) {
 bool HostDos::is_console(Handle handle) const {
   if (handle > 2) return console_handles_.contains(handle);
   std::optional<bool>& known = standard_is_terminal_[handle];
-  if (!known) known = ::isatty(handle) == 1;
+  if (!known) known = calls_.isatty(handle) == 1;
   return *known;
 }
 
@@ -240,7 +242,7 @@ DosResult<std::uint16_t> HostDos::read_other(Handle handle, std::span<std::uint8
   if (handle != 0) {
     before_other_files();
   } else if (standard_output_ && !standard_output_->empty() &&
-             !(standard_input_ && standard_input_->never_waits()) && would_wait(0)) {
+             !(standard_input_ && standard_input_->never_waits()) && would_wait(calls_, 0)) {
     standard_output_->write_out();
   }
   // What was asked from outside is served before each read, and after one that a request cut
@@ -261,7 +263,7 @@ ssize_t HostDos::read_host(Handle handle, std::span<std::uint8_t> into) {
   if (handle == 0 && standard_input_ && standard_input_->applies()) {
     return standard_input_->read(into);
   }
-  return ::read(handle, into.data(), into.size());
+  return calls_.read(handle, into.data(), into.size());
 }
 
 DosResult<std::uint16_t> HostDos::write_other(Handle handle, std::span<const std::uint8_t> bytes) {
@@ -284,8 +286,8 @@ DosResult<std::uint16_t> HostDos::write_other(Handle handle, std::span<const std
 // bytes that follow finds it empty, never the new bytes over the old. A
 // device or a FIFO, which has no length, takes the cut as done.
 std::uint16_t HostDos::cut(Handle handle) {
-  const off_t at = ::lseek(handle, 0, SEEK_CUR);
-  if (at < 0 || ::ftruncate(handle, at) == 0 || errno == EINVAL) return dos_error::none;
+  const off_t at = calls_.lseek(handle, 0, SEEK_CUR);
+  if (at < 0 || calls_.ftruncate(handle, at) == 0 || errno == EINVAL) return dos_error::none;
   return write_failure(handle, errno);
 }
 
@@ -320,10 +322,10 @@ std::uint16_t HostDos::put(Handle handle, std::span<const std::uint8_t> bytes, s
   // A FIFO or a device may take the bytes slowly, or wait for a reader for ever: what was
   // asked from outside is served before each write to it, and after one that a request cut
   // short. A file takes its bytes at once.
-  const bool may_wait = is_character_device(handle);
+  const bool may_wait = is_character_device(calls_, handle);
   while (done < bytes.size()) {
     if (may_wait) console_.serve_requests();
-    const ssize_t n = ::write(handle, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = calls_.write(handle, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
       continue;
@@ -352,7 +354,7 @@ void HostDos::write_each(Handle handle, std::span<const std::uint8_t> bytes) {
 std::uint16_t HostDos::write_failure(Handle handle, int error) {
   if (handle <= 2) return fail(dos_error::access_denied);
   const std::uint8_t code = error == EIO ? critical::general_failure : critical::write_fault;
-  return critical_failure(code, !is_character_device(handle));
+  return critical_failure(code, !is_character_device(calls_, handle));
 }
 
 std::uint16_t HostDos::information_of(const struct stat& st) {
@@ -368,14 +370,14 @@ DosResult<std::uint16_t> HostDos::other_information(Handle handle) {
     return {known->second, dos_error::none};
   }
   struct stat st {};
-  if (::fstat(handle, &st) != 0) return {0, fail(dos_error::invalid_handle)};
+  if (calls_.fstat(handle, &st) != 0) return {0, fail(dos_error::invalid_handle)};
   return {information_of(st), dos_error::none};
 }
 
 std::uint16_t HostDos::set_device_information(Handle handle, std::uint16_t) {
   if (opened_.contains(handle)) return dos_error::none;
   struct stat st {};
-  return ::fstat(handle, &st) == 0 ? dos_error::none : fail(dos_error::invalid_handle);
+  return calls_.fstat(handle, &st) == 0 ? dos_error::none : fail(dos_error::invalid_handle);
 }
 
 DosResult<std::string> HostDos::current_directory(std::uint8_t drive) {

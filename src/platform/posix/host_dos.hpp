@@ -13,6 +13,7 @@
 #include "platform/posix/input_read_ahead.hpp"
 #include "platform/posix/output_buffer.hpp"
 #include "platform/posix/shared_files.hpp"
+#include "platform/posix/system_calls.hpp"
 
 namespace vornel::platform::posix {
 
@@ -34,7 +35,9 @@ namespace vornel::platform::posix {
 // a cut is made at once, so a reader finds the old bytes, none, or the new.
 class HostDos final : public ConsoleDos {
  public:
-  HostDos(HostDisk disk, ConsoleDevice& console, Machine& machine,
+  // Every system call on files is made through `calls`, which must outlive
+  // this DOS.
+  HostDos(const SystemCalls& calls, HostDisk disk, ConsoleDevice& console, Machine& machine,
           std::vector<std::string> environment, OutputBuffer* standard_output = nullptr,
           InputReadAhead* standard_input = nullptr);
 
@@ -78,6 +81,7 @@ class HostDos final : public ConsoleDos {
   std::uint16_t put(Handle handle, std::span<const std::uint8_t> bytes, std::size_t& done);
   std::uint16_t information_of(const struct stat& st);
 
+  const SystemCalls& calls_;
   HostDisk disk_;
   ConsoleDevice& console_;
   Machine& machine_;

@@ -88,8 +88,8 @@ HostPlatform::HostPlatform(std::vector<std::string> environment)
     : video_(terminal_, {.utf8 = utf8_locale(environment), .plain = plain_terminal(environment)}),
       requests_(terminal_, video_),
       keyboard_(terminal_, video_, requests_),
-      dos_(HostDisk::of_process("/", working_directory()), *this, machine_, std::move(environment),
-           &standard_output_, &standard_input_) {
+      dos_(calls_, HostDisk::of_process(calls_, "/", working_directory()), *this, machine_,
+           std::move(environment), &standard_output_, &standard_input_) {
   terminal_.settle_first(standard_output_, standard_input_);
   terminal_.catch_signals();
 }

@@ -10,6 +10,7 @@
 #include "platform/posix/input_read_ahead.hpp"
 #include "platform/posix/output_buffer.hpp"
 #include "platform/posix/outside_requests.hpp"
+#include "platform/posix/system_calls.hpp"
 #include "platform/posix/terminal_session.hpp"
 
 namespace vornel::platform::posix {
@@ -57,6 +58,8 @@ class HostPlatform : private ConsoleDevice {
   };
 
   ProcessStart process_start_;
+  // The system calls of the DOS and its disk: the real ones.
+  SystemCalls calls_;
   // The redirected standard handles outlast the terminal, which settles
   // them when given back.
   OutputBuffer standard_output_{1};

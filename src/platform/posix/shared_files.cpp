@@ -43,33 +43,33 @@ std::string parent_of(const std::string& path) {
 
 }  // namespace
 
-bool take_write_locks(int fd) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && is_conflict(errno)) return false;
+bool take_write_locks(const SystemCalls& calls, int fd) {
+  if (calls.flock(fd, LOCK_EX | LOCK_NB) != 0 && is_conflict(errno)) return false;
   struct flock lock = whole_file(F_WRLCK);
-  if (::fcntl(fd, kSetLock, &lock) != 0 && is_conflict(errno)) {
-    ::flock(fd, LOCK_UN);
+  if (calls.fcntl_lock(fd, kSetLock, &lock) != 0 && is_conflict(errno)) {
+    calls.flock(fd, LOCK_UN);
     return false;
   }
   return true;
 }
 
-bool held_against_reading(int fd) {
+bool held_against_reading(const SystemCalls& calls, int fd) {
   struct flock probe = whole_file(F_RDLCK);
-  if (::fcntl(fd, kGetLock, &probe) == 0 && probe.l_type != F_UNLCK) return true;
-  if (::flock(fd, LOCK_SH | LOCK_NB) != 0) return is_conflict(errno);
-  ::flock(fd, LOCK_UN);
+  if (calls.fcntl_lock(fd, kGetLock, &probe) == 0 && probe.l_type != F_UNLCK) return true;
+  if (calls.flock(fd, LOCK_SH | LOCK_NB) != 0) return is_conflict(errno);
+  calls.flock(fd, LOCK_UN);
   return false;
 }
 
-bool may_follow_link(const std::string& host_path, bool creating) {
+bool may_follow_link(const SystemCalls& calls, const std::string& host_path, bool creating) {
   struct stat link {};
-  if (::lstat(host_path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+  if (calls.lstat(host_path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
   struct stat dir {};
-  if (::stat(parent_of(host_path).c_str(), &dir) != 0) return false;
+  if (calls.stat(parent_of(host_path).c_str(), &dir) != 0) return false;
   const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
   if (!shared) return true;
   if (creating) return false;
-  return link.st_uid == ::geteuid() || link.st_uid == dir.st_uid;
+  return link.st_uid == calls.geteuid() || link.st_uid == dir.st_uid;
 }
 
 }  // namespace vornel::platform::posix

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/posix/system_calls.hpp"
+
 namespace vornel::platform::posix {
 
 // The files of an installation are shared: node software polls its page
@@ -24,11 +26,11 @@ struct FileIdentity {
 // open. False when another program, or another open of this one, holds
 // either; then neither is kept. A file system that keeps no locks is taken
 // as unlocked.
-bool take_write_locks(int fd);
+bool take_write_locks(const SystemCalls& calls, int fd);
 
 // Whether another program holds a lock that forbids reading: an exclusive
 // fcntl, open-file-description or flock lock.
-bool held_against_reading(int fd);
+bool held_against_reading(const SystemCalls& calls, int fd);
 
 // Whether the open of `host_path` may follow the symbolic link that it
 // names, by the rule the kernel's protected_symlinks setting applies: a
@@ -36,6 +38,6 @@ bool held_against_reading(int fd);
 // owner is the running user or the directory's owner. A new file is never
 // created through a link in such a directory. True when the path is no
 // link at all.
-bool may_follow_link(const std::string& host_path, bool creating);
+bool may_follow_link(const SystemCalls& calls, const std::string& host_path, bool creating);
 
 }  // namespace vornel::platform::posix

@@ -1,15 +1,9 @@
 #include "platform/sim/sim_dos.hpp"
 
-#include "platform/posix/host_disk.hpp"
-
 namespace vornel::platform::sim {
 
-SimDos::SimDos(std::string disk_root, std::string working_directory, SimVideo& video,
-               SimKeyboard& keyboard, Machine& machine)
-    : console_(video, keyboard),
-      machine_(machine),
-      files_(posix::HostDisk(std::move(disk_root), std::move(working_directory)), console_, machine,
-             {}) {}
+SimDos::SimDos(const DiskMaker& make_disk, SimVideo& video, SimKeyboard& keyboard, Machine& machine)
+    : console_(video, keyboard), machine_(machine), files_(make_disk(console_, machine)) {}
 
 void SimDos::redirect_input(std::string bytes) {
   input_is_console_ = false;
@@ -19,7 +13,7 @@ void SimDos::redirect_input(std::string bytes) {
 
 template <class Result>
 Result SimDos::noted(Result result) {
-  if (!result.ok()) extended_error_ = files_.extended_error();
+  if (!result.ok()) extended_error_ = files_->extended_error();
   return result;
 }
 
@@ -51,25 +45,25 @@ DosResult<std::uint16_t> SimDos::request(DosCall call, std::size_t bytes_asked,
 }
 
 DosResult<Handle> SimDos::open(DosPath path, Access access) {
-  return request(DosCall::open, 0, [&] { return files_.open(path, access); });
+  return request(DosCall::open, 0, [&] { return files_->open(path, access); });
 }
 
 DosResult<Handle> SimDos::create(DosPath path, std::uint8_t attributes) {
-  return request(DosCall::create, 0, [&] { return files_.create(path, attributes); });
+  return request(DosCall::create, 0, [&] { return files_->create(path, attributes); });
 }
 
 std::uint16_t SimDos::close(Handle handle) {
   if (is_standard(handle)) return dos_error::none;
   return request(DosCall::close, 0,
                  [&] {
-                   return DosResult<std::uint16_t>{0, files_.close(handle)};
+                   return DosResult<std::uint16_t>{0, files_->close(handle)};
                  })
       .error;
 }
 
 DosResult<std::uint16_t> SimDos::read_other(Handle handle, std::span<std::uint8_t> into) {
   if (!is_standard(handle)) {
-    return request(DosCall::read, into.size(), [&] { return files_.read(handle, into); });
+    return request(DosCall::read, into.size(), [&] { return files_->read(handle, into); });
   }
   std::uint16_t n = 0;
   while (n < into.size() && input_at_ < input_.size()) {
@@ -81,7 +75,7 @@ DosResult<std::uint16_t> SimDos::read_other(Handle handle, std::span<std::uint8_
 DosResult<std::uint16_t> SimDos::write_other(Handle handle, std::span<const std::uint8_t> bytes) {
   if (!is_standard(handle)) {
     const DosCall call = bytes.empty() ? DosCall::cut : DosCall::write;
-    return request(call, bytes.size(), [&] { return files_.write(handle, bytes); });
+    return request(call, bytes.size(), [&] { return files_->write(handle, bytes); });
   }
   output_.append(bytes.begin(), bytes.end());
   ++output_writes_;
@@ -90,14 +84,14 @@ DosResult<std::uint16_t> SimDos::write_other(Handle handle, std::span<const std:
 
 DosResult<std::uint16_t> SimDos::other_information(Handle handle) {
   if (is_standard(handle)) return {current_drive(), dos_error::none};
-  return noted(files_.device_information(handle));
+  return noted(files_->device_information(handle));
 }
 
 std::uint16_t SimDos::set_device_information(Handle handle, std::uint16_t word) {
   if (is_standard(handle)) return dos_error::none;
   return request(DosCall::set_device_information, 0,
                  [&] {
-                   return DosResult<std::uint16_t>{0, files_.set_device_information(handle, word)};
+                   return DosResult<std::uint16_t>{0, files_->set_device_information(handle, word)};
                  })
       .error;
 }
@@ -107,7 +101,7 @@ std::uint16_t SimDos::set_device_information(Handle handle, std::uint16_t word) 
 void SimDos::disk_reset() {
   services_.push_back(Service::disk_reset);
   request(DosCall::disk_reset, 0, [&] {
-    files_.disk_reset();
+    files_->disk_reset();
     return DosResult<std::uint16_t>{};
   });
 }
@@ -118,7 +112,7 @@ std::uint16_t SimDos::extended_error() {
 }
 
 DosResult<std::string> SimDos::current_directory(std::uint8_t drive) {
-  return noted(files_.current_directory(drive));
+  return noted(files_->current_directory(drive));
 }
 
 }  // namespace vornel::platform::sim

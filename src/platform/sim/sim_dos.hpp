@@ -1,26 +1,32 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/console_dos.hpp"
+#include "platform/dos.hpp"
 #include "platform/machine.hpp"
-#include "platform/posix/host_dos.hpp"
 #include "platform/sim/dos_faults.hpp"
 #include "platform/sim/sim_keyboard.hpp"
 #include "platform/sim/sim_video.hpp"
 
 namespace vornel::platform::sim {
 
-// DOS for tests: the disk is a host directory that the test chooses, the
-// standard handles are a scripted input and a captured output, each either
-// redirected or the console (the sim keyboard and adapter). The file services
-// can be made to fail on request. A critical condition interrupts through the
+// The disk of a sim DOS, made for its console device (which a file opened
+// as CON reads and writes) and its machine (whose vector 24h a critical
+// condition of the disk interrupts through).
+using DiskMaker =
+    std::function<std::unique_ptr<FileDisk>(ConsoleDevice& console, Machine& machine)>;
+
+// DOS for tests: the disk is one that the test chooses, the standard handles are a scripted input
+// and a captured output, each either redirected or the console (the sim keyboard and adapter). The
+// file services can be made to fail on request. A critical condition interrupts through the
 // machine's vector 24h.
 class SimDos : public ConsoleDos {
  public:
-  SimDos(std::string disk_root, std::string working_directory, SimVideo& video,
-         SimKeyboard& keyboard, Machine& machine);
+  SimDos(const DiskMaker& make_disk, SimVideo& video, SimKeyboard& keyboard, Machine& machine);
 
   DosResult<Handle> open(DosPath path, Access access) override;
   DosResult<Handle> create(DosPath path, std::uint8_t attributes) override;
@@ -86,7 +92,7 @@ class SimDos : public ConsoleDos {
 
   Console console_;
   Machine& machine_;
-  posix::HostDos files_;
+  std::unique_ptr<FileDisk> files_;
   DosFaults faults_;
   std::uint16_t extended_error_ = 0;
   std::vector<Service> services_;

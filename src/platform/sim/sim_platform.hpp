@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "platform/platform.hpp"
 #include "platform/sim/sim_dos.hpp"
 #include "platform/sim/sim_keyboard.hpp"
@@ -10,14 +8,11 @@
 
 namespace vornel::platform::sim {
 
-// The whole sim platform; disk_root is the host directory that is C:\, and
-// working_directory (a host path inside it) the current directory of C:.
+// The whole sim platform over the disk that `make_disk` makes.
 struct SimPlatform {
-  SimPlatform(const std::string& disk_root, const std::string& working_directory,
-              std::uint8_t columns = 80, std::uint8_t rows = 25)
-      : video(columns, rows),
-        keyboard(machine),
-        dos(disk_root, working_directory, video, keyboard, machine) {}
+  explicit SimPlatform(const DiskMaker& make_disk, std::uint8_t columns = 80,
+                       std::uint8_t rows = 25)
+      : video(columns, rows), keyboard(machine), dos(make_disk, video, keyboard, machine) {}
 
   Platform platform() { return {dos, video, keyboard, machine}; }
 

@@ -28,7 +28,8 @@ TEST(HostDisk, LocatesByShortFormPreferringExactNames) {
   root.mkdir("work/nodes");
   root.write("work/nodes/Page.001", "x");
   root.write("work/nodes/page.0012", "y");
-  HostDisk disk(root.path().string(), (root.path() / "work").string());
+  const SystemCalls calls;
+  HostDisk disk(calls, root.path().string(), (root.path() / "work").string());
   EXPECT_EQ(disk.current_directory(), "WORK");
 
   const auto found = disk.locate("C:\\WORK\\NODES\\PAGE.001");
@@ -51,7 +52,8 @@ TEST(HostDisk, TheNameInUpperCaseComesFirstAndDotsAreNoEntries) {
   root.write("work/NODES/page.001", "lower");
   root.write("work/NODES/PAGE.001", "upper");
   root.write("work/nodes/Page.002", "mixed");
-  HostDisk disk(root.path().string(), (root.path() / "work").string());
+  const SystemCalls calls;
+  HostDisk disk(calls, root.path().string(), (root.path() / "work").string());
 
   EXPECT_EQ(disk.locate("C:\\WORK\\NODES\\PAGE.001").host_path,
             (root.path() / "work/NODES/PAGE.001").string());
@@ -64,7 +66,8 @@ TEST(HostDisk, TheWorkingDirectoryWinsAmongEqualShortForms) {
   testing::TempDir root;
   root.mkdir("tmp.aaaa1");
   root.mkdir("tmp.aaaa2");
-  HostDisk disk(root.path().string(), (root.path() / "tmp.aaaa2").string());
+  const SystemCalls calls;
+  HostDisk disk(calls, root.path().string(), (root.path() / "tmp.aaaa2").string());
   ASSERT_EQ(disk.current_directory(), "TMP.AAA");
   EXPECT_EQ(disk.locate("C:\\TMP.AAA\\X").host_path, (root.path() / "tmp.aaaa2/X").string());
 }
@@ -78,7 +81,8 @@ TEST(HostDisk, TheLastPartIsNeverAShortenedLongerName) {
   root.write("longdirectory/page.003~", "keep");
   root.write("longdirectory/oxvrnl.cfg_disabled", "keep");
   root.write("longdirectory/.hidden", "x");
-  HostDisk disk(root.path().string(), root.path().string());
+  const SystemCalls calls;
+  HostDisk disk(calls, root.path().string(), root.path().string());
   const std::string dir = (root.path() / "longdirectory").string();
   struct Case {
     const char* dos_path;
@@ -114,7 +118,8 @@ TEST(HostDisk, APartWrittenInFullTakesItsOwnEntryAndAnAmbiguousOneNone) {
   root.mkdir("srv/bbs/pages_node01");
   root.mkdir("srv/bbs/pages_node02");
   root.write("srv/bbs/pages_node02/page.0010", "x");
-  HostDisk disk(root.path().string(), root.path().string());
+  const SystemCalls calls;
+  HostDisk disk(calls, root.path().string(), root.path().string());
   const WrittenCase cases[] = {
       {"C:\\SRV\\BBS\\PAGES_NO.DE0\\PAGE.003", "C:\\srv\\bbs\\pages_node02\\page.003",
        "srv/bbs/pages_node02/PAGE.003", dos_error::file_not_found},
@@ -140,7 +145,8 @@ TEST(HostDisk, APartWrittenInFullLeavesTheWayToTheWorkingDirectory) {
   testing::TempDir root;
   root.mkdir("pages_node01");
   root.mkdir("pages_node02");
-  HostDisk disk(root.path().string(), (root.path() / "pages_node01").string());
+  const SystemCalls calls;
+  HostDisk disk(calls, root.path().string(), (root.path() / "pages_node01").string());
   EXPECT_EQ(disk.locate("C:\\PAGES_NO.DE0\\X").host_path,
             (root.path() / "pages_node01/X").string());
   EXPECT_EQ(disk.locate("C:\\PAGES_NO.DE0\\X", "C:\\pages_node02\\X").host_path,
@@ -160,7 +166,8 @@ TEST(HostDisk, AnAliasOfTwoFilesNamesNeither) {
   testing::TempDir root;
   root.write(first, "one");
   root.write(second, "two");
-  HostDisk disk(root.path().string(), root.path().string());
+  const SystemCalls calls;
+  HostDisk disk(calls, root.path().string(), root.path().string());
   const auto place = disk.locate("C:\\" + HostDisk::dos_name(first));
   EXPECT_EQ(place.error, dos_error::file_not_found) << first << " and " << second;
   EXPECT_FALSE(place.exists);
@@ -177,7 +184,8 @@ TEST(HostDisk, TrailingDotsAndBlanksAreNoPartOfAHostName) {
   testing::TempDir root;
   root.write("NODES/notes.txt", "x");
   root.mkdir("old.");
-  HostDisk disk(root.path().string(), root.path().string());
+  const SystemCalls calls;
+  HostDisk disk(calls, root.path().string(), root.path().string());
   struct Case {
     const char* dos_path;
     const char* host_path;
@@ -204,7 +212,8 @@ TEST(HostDisk, AWorkingDirectoryTooDeepForDosIsReportedShortAndStillResolves) {
   root.mkdir(deep.substr(1) + "/nodes");
   const std::string parent_dir = deep.substr(0, deep.rfind('/'));
   root.mkdir(parent_dir.substr(1) + "/nodes");
-  HostDisk disk(root.path().string(), root.path().string() + deep);
+  const SystemCalls calls;
+  HostDisk disk(calls, root.path().string(), root.path().string() + deep);
 
   const std::optional<std::string> current = disk.current_directory();
   ASSERT_TRUE(current);
@@ -224,7 +233,8 @@ TEST(HostDisk, AWorkingDirectoryTooDeepForDosIsReportedShortAndStillResolves) {
 
 TEST(HostDisk, AWorkingDirectoryThatCannotBeToldHasNoDosForm) {
   testing::TempDir root;
-  HostDisk disk(root.path().string(), std::nullopt);
+  const SystemCalls calls;
+  HostDisk disk(calls, root.path().string(), std::nullopt);
   EXPECT_FALSE(disk.current_directory());
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/screen.hpp"
-#include "platform/sim/sim_platform.hpp"
+#include "support/host_directory_sim.hpp"
 #include "support/monitor.hpp"
 
 namespace vornel::platform::posix {
@@ -87,7 +87,7 @@ struct TypingScreen {
     screen.read_screen_state();
     screen.test_console();
   }
-  platform::sim::SimPlatform sim{"/", "/"};
+  testing::HostDirectorySim sim{"/", "/"};
   Screen screen;
 };
 

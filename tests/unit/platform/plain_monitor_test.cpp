@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/program.hpp"
-#include "platform/sim/sim_platform.hpp"
+#include "support/host_directory_sim.hpp"
 #include "support/monitor.hpp"
 #include "support/paging_run.hpp"
 #include "support/temp_dir.hpp"
@@ -98,7 +98,7 @@ struct PlainProgram {
 
   testing::TempDir dir;
   Monitor monitor;
-  sim::SimPlatform sim;
+  testing::HostDirectorySim sim;
   Program program;
   // What the terminal got before each key, and in all.
   std::vector<std::string> waits;

@@ -5,7 +5,7 @@
 
 #include "app/program.hpp"
 #include "files/critical_errors.hpp"
-#include "platform/sim/sim_platform.hpp"
+#include "support/host_directory_sim.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vornel::testing {
@@ -33,7 +33,7 @@ struct SimProgram {
   }
 
   TempDir dir;
-  platform::sim::SimPlatform sim;
+  HostDirectorySim sim;
   Program program;
 };
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace vornel::platform::posix {
+
+// The system calls through which the host's DOS and disk reach files, one
+// entry each, the real call by default. The host owns one table and hands
+// it to its DOS and disk, which make every such call through it; a test
+// builds a table of its own and replaces an entry to have the host meet a
+// fault (a full disk, an interrupted read, no descriptors left) at exactly
+// that call. Each entry sets errno as the call does.
+struct SystemCalls {
+  std::function<int(const char* path, int flags, mode_t mode)> open =
+      [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); };
+  std::function<int(int fd)> close = ::close;
+  std::function<ssize_t(int fd, void* into, size_t count)> read = ::read;
+  std::function<ssize_t(int fd, const void* bytes, size_t count)> write = ::write;
+  std::function<off_t(int fd, off_t offset, int whence)> lseek = ::lseek;
+  std::function<int(int fd, off_t length)> ftruncate = ::ftruncate;
+  std::function<int(int fd, struct stat* st)> fstat = [](int fd, struct stat* st) {
+    return ::fstat(fd, st);
+  };
+  std::function<int(const char* path, struct stat* st)> stat =
+      [](const char* path, struct stat* st) { return ::stat(path, st); };
+  std::function<int(const char* path, struct stat* st)> lstat =
+      [](const char* path, struct stat* st) { return ::lstat(path, st); };
+  std::function<DIR*(const char* path)> opendir = ::opendir;
+  std::function<dirent*(DIR* dir)> readdir = ::readdir;
+  std::function<int(DIR* dir)> closedir = ::closedir;
+  std::function<int(int fd, int operation)> flock = ::flock;
+  // fcntl with a lock (F_SETLK, F_GETLK and their open-file-description
+  // forms) and fcntl with a number (F_GETFL, F_SETFL).
+  std::function<int(int fd, int command, struct flock* lock)> fcntl_lock =
+      [](int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); };
+  std::function<int(int fd, int command, int value)> fcntl = [](int fd, int command, int value) {
+    return ::fcntl(fd, command, value);
+  };
+  std::function<int(pollfd* fds, nfds_t count, int timeout)> poll = ::poll;
+  std::function<int(int fd)> isatty = ::isatty;
+  std::function<uid_t()> geteuid = ::geteuid;
+};
+
+}  // namespace vornel::platform::posix

@@ -1,0 +1,197 @@
+// Faults of the host's system calls under a paging, met through the table of
+// calls of the POSIX DOS that the sim's disk is: a disk that fails to write,
+// an interrupted call, no room left, no descriptor left. Each paging ends
+// with the report of its error, or with the page sent.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "support/paging_run.hpp"
+
+namespace vornel::platform::posix {
+namespace {
+
+using testing::kSentReport;
+using testing::kTranscriptToMessage;
+using testing::report;
+
+constexpr std::string_view kOlderPage = "Older says: unread\r\n";
+constexpr std::string_view kPage = "The Sysop says: Hello\r\n";
+
+using Write = std::function<ssize_t(int fd, const void* bytes, size_t count)>;
+
+// A paging of node 3 whose host calls a test may replace, knowing which
+// descriptors are the page file's.
+struct FaultyHost {
+  FaultyHost() {
+    calls().open = [this, real = calls().open](const char* path, int flags, mode_t mode) {
+      const int fd = real(path, flags, mode);
+      if (fd >= 0 && is_page_file(path)) page_file_.insert(fd);
+      return fd;
+    };
+    calls().close = [this, real = calls().close](int fd) {
+      page_file_.erase(fd);
+      return real(fd);
+    };
+  }
+
+  SystemCalls& calls() { return paging.sim.sim.calls; }
+  static bool is_page_file(std::string_view path) { return path.ends_with("/NODES/PAGE.003"); }
+
+  // The writes to the page file go to `write`; those to other files to the host.
+  void write_page_file_by(Write write) {
+    calls().write = [this, write, real = calls().write](int fd, const void* bytes, size_t count) {
+      return page_file_.contains(fd) ? write(fd, bytes, count) : real(fd, bytes, count);
+    };
+  }
+
+  void expect_ending(std::string_view shown) {
+    EXPECT_EQ(paging.run(), std::string(kTranscriptToMessage) + std::string(shown));
+    EXPECT_TRUE(page_file_.empty()) << "a descriptor of the page file was left open";
+  }
+
+  testing::PagingRun paging;
+  std::set<int> page_file_;  // the page file's open descriptors
+};
+
+ssize_t fails(int error) {
+  errno = error;
+  return -1;
+}
+
+struct FailingWrite {
+  const char* name;
+  bool page_file_exists;
+  bool midway;  // the first write at the file's start writes half its bytes first
+  const char* left;
+};
+
+class FailingPageWrite : public ::testing::TestWithParam<FailingWrite> {};
+
+// A disk that fails to write (EIO) is a general failure: the report comes
+// once, at the close that writes the page line out, and the file is closed.
+TEST_P(FailingPageWrite, IsDeviceIoErrorReportedOnce) {
+  const FailingWrite& c = GetParam();
+  FaultyHost host;
+  if (c.page_file_exists) host.paging.sim.file("NODES/PAGE.003", std::string(kOlderPage));
+  host.write_page_file_by([&c, real = host.calls().write](int fd, const void* bytes, size_t count) {
+    if (c.midway && count > 1 && ::lseek(fd, 0, SEEK_CUR) == 0) return real(fd, bytes, count / 2);
+    return fails(EIO);
+  });
+
+  host.expect_ending(report("Device I/O error", "01F4"));
+  EXPECT_EQ(host.paging.page_file(), c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, FailingPageWrite,
+    ::testing::Values(FailingWrite{"new_file", false, false, ""},
+                      FailingWrite{"existing_file", true, false, ""},
+                      FailingWrite{"midway_new_file", false, true, "The Sysop s"},
+                      FailingWrite{"midway_existing_file", true, true, "The Sysop s"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// No room on the disk, in the quota or under the file-size limit ends the
+// write short, which is how DOS tells a full disk; what fit stays.
+TEST(HostSystemCallFaults, NoRoomLeftIsDiskFullKeepingWhatFit) {
+  for (const int error : {ENOSPC, EDQUOT, EFBIG}) {
+    SCOPED_TRACE(error);
+    FaultyHost host;
+    host.write_page_file_by([error, real = host.calls().write](int fd, const void* bytes, size_t) {
+      return ::lseek(fd, 0, SEEK_CUR) < 10 ? real(fd, bytes, 10) : fails(error);
+    });
+
+    host.expect_ending(report("Disk full", "01F4"));
+    EXPECT_EQ(host.paging.page_file(), kPage.substr(0, 10));
+  }
+}
+
+// A write that takes fewer bytes than it was given is carried on from there.
+TEST(HostSystemCallFaults, AShortWriteIsCarriedOn) {
+  FaultyHost host;
+  host.write_page_file_by([real = host.calls().write](int fd, const void* bytes, size_t count) {
+    return real(fd, bytes, std::min<size_t>(count, 4));
+  });
+
+  host.expect_ending(kSentReport);
+  EXPECT_EQ(host.paging.page_file(), kPage);
+}
+
+// A read or write that a signal interrupts before it moved a byte is made
+// again: the paging goes through as if nothing came between.
+TEST(HostSystemCallFaults, AnInterruptedReadOrWriteIsMadeAgain) {
+  FaultyHost host;
+  int interrupted = 0;
+  bool interrupt_next = true;
+  const auto interrupting = [&](auto real) {
+    return [&, real](int fd, auto bytes, size_t count) -> ssize_t {
+      if (std::exchange(interrupt_next, !interrupt_next)) {
+        ++interrupted;
+        return fails(EINTR);
+      }
+      return real(fd, bytes, count);
+    };
+  };
+  host.calls().read = interrupting(host.calls().read);
+  host.calls().write = interrupting(host.calls().write);
+
+  host.expect_ending(kSentReport);
+  EXPECT_EQ(host.paging.page_file(), kPage);
+  EXPECT_GE(interrupted, 2);  // the configuration's read and the page file's write
+}
+
+struct NoDescriptor {
+  const char* name;
+  int error;
+  bool page_file_exists;
+  bool at_listing;  // the listing of the page directory fails, not the open of the file
+};
+
+class NoDescriptorLeft : public ::testing::TestWithParam<NoDescriptor> {};
+
+// No descriptor left for the page file, in the process or in the system, is
+// "Too many files", whether the file exists or is to be created, and
+// whether the open or the listing that looks for the file finds none; the
+// older page stays.
+TEST_P(NoDescriptorLeft, IsTooManyFiles) {
+  const NoDescriptor& c = GetParam();
+  FaultyHost host;
+  if (c.page_file_exists) host.paging.sim.file("NODES/PAGE.003", std::string(kOlderPage));
+  if (c.at_listing) {
+    host.calls().opendir = [&c, real = host.calls().opendir](const char* path) -> DIR* {
+      if (!std::string_view(path).ends_with("/NODES")) return real(path);
+      errno = c.error;
+      return nullptr;
+    };
+  } else {
+    host.calls().open = [&c, real = host.calls().open](const char* path, int flags, mode_t mode) {
+      return FaultyHost::is_page_file(path) ? static_cast<int>(fails(c.error))
+                                            : real(path, flags, mode);
+    };
+  }
+
+  host.expect_ending(report("Too many files", "01B8"));
+  EXPECT_EQ(host.paging.page_file_exists(), c.page_file_exists);
+  if (c.page_file_exists) {
+    EXPECT_EQ(host.paging.page_file(), kOlderPage);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Opens, NoDescriptorLeft,
+    ::testing::Values(NoDescriptor{"process_existing_file", EMFILE, true, false},
+                      NoDescriptor{"process_new_file", EMFILE, false, false},
+                      NoDescriptor{"system_existing_file", ENFILE, true, false},
+                      NoDescriptor{"system_new_file", ENFILE, false, false},
+                      NoDescriptor{"listing_new_file", EMFILE, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vornel::platform::posix

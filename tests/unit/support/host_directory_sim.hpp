@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/posix/host_disk.hpp"
+#include "platform/posix/host_dos.hpp"
+#include "platform/posix/system_calls.hpp"
+#include "platform/sim/sim_platform.hpp"
+
+namespace vornel::testing {
+
+// The POSIX host's DOS as the disk of a sim: the host directory `root` is
+// C:\, `working_directory` (a host path inside it) the current directory of
+// C:, and every system call on its files goes through `calls`, which must
+// outlive the disk.
+inline platform::sim::DiskMaker host_directory(const platform::posix::SystemCalls& calls,
+                                               std::string root, std::string working_directory) {
+  return [&calls, root = std::move(root), working_directory = std::move(working_directory)](
+             platform::ConsoleDevice& console,
+             platform::Machine& machine) -> std::unique_ptr<platform::FileDisk> {
+    return std::make_unique<platform::posix::HostDos>(
+        calls, platform::posix::HostDisk(calls, root, working_directory), console, machine,
+        std::vector<std::string>{});
+  };
+}
+
+// The system calls of a sim over a host directory: the real ones unless a
+// test replaces one. A base of its own, so that they are there before the
+// sim's disk.
+struct SimSystemCalls {
+  platform::posix::SystemCalls calls;
+};
+
+// The sim platform over a host directory (see host_directory).
+struct HostDirectorySim : SimSystemCalls, platform::sim::SimPlatform {
+  HostDirectorySim(std::string root, std::string working_directory, std::uint8_t columns = 80,
+                   std::uint8_t rows = 25)
+      : SimPlatform(host_directory(calls, std::move(root), std::move(working_directory)), columns,
+                    rows) {}
+};
+
+}  // namespace vornel::testing
