@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Whole-process figures, each against its anchor in the same run (paired
-# runs, medians), written to docs/performance.md:
+# runs, medians), written to doc/performance.md:
 #   - one paging against /bin/true;
 #   - 1,000,000 rejected node entries from a file and from a pipe against awk
 #     printing the same transcript from the same input;
@@ -10,7 +10,7 @@ set -euo pipefail
 build=$(realpath "${1:-build/bench}")
 vornel="$build/vornel"
 runs="$build/bench/paired_runs"
-out=docs/performance.md
+out=doc/performance.md
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
