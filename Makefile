@@ -12,6 +12,7 @@ DEB_PACKAGES := $(BUILD_PACKAGES) build-essential debhelper dpkg-dev lintian
 PACKAGE_CHECK_PACKAGES := $(DEB_PACKAGES) man-db mandoc
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang libclang-rt-dev libvterm-dev pkg-config
 VALGRIND_PACKAGES := $(BUILD_PACKAGES) valgrind
+PORTABLE_PACKAGES := g++-mingw-w64-x86-64-posix
 
 # Seconds each fuzz target runs for in `make fuzz`.
 FUZZ_SECONDS ?= 60
@@ -31,7 +32,7 @@ define install_packages
 endef
 
 .PHONY: build run test check-includes check-portable test-asan bench fuzz valgrind install deb package-check build-deps \
-	test-deps bench-deps fuzz-deps valgrind-deps deb-deps package-check-deps clean
+	test-deps bench-deps fuzz-deps valgrind-deps portable-deps deb-deps package-check-deps clean
 
 build: build-deps
 	cmake --preset release
@@ -66,6 +67,9 @@ fuzz-deps:
 valgrind-deps:
 	$(call install_packages,$(VALGRIND_PACKAGES))
 
+portable-deps:
+	$(call install_packages,$(PORTABLE_PACKAGES))
+
 test: test-deps check-includes
 	cmake --preset test
 	cmake --build --preset test
@@ -76,6 +80,11 @@ test: test-deps check-includes
 # include trees that keep each folder to the folders it may use.
 check-includes:
 	tools/check_includes.sh
+
+# Every folder outside src/platform/posix/ compiled for Windows (syntax only,
+# mingw-w64): none may reach a POSIX header or a header of the POSIX host.
+check-portable: portable-deps
+	tools/check_portable.sh
 
 # The whole suite under the address and undefined-behaviour sanitizers.
 test-asan: test-deps
