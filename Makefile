@@ -123,11 +123,13 @@ valgrind: valgrind-deps
 # The program and its manual page (uncompressed), under $(DESTDIR)$(PREFIX),
 # from the build that `make build` (or `make test`) left. It builds nothing:
 # run as root (sudo make install) a build would leave files in build/ that
-# only root may change.
+# only root may change. For the same reason the list of installed files that
+# cmake writes into the build goes again.
 install:
 	@[ -f $(RELEASE_DIR)/cmake_install.cmake ] && [ -x $(RELEASE_DIR)/vornel ] || \
 	  { echo "make install: no build in $(RELEASE_DIR); run make build first" >&2; exit 1; }
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_DIR) --prefix "$(PREFIX)"
+	rm -f $(RELEASE_DIR)/install_manifest.txt
 
 # The Debian package, built from a copy of the sources alone: build/vornel_*.deb.
 deb: deb-deps
