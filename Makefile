@@ -1,5 +1,6 @@
 # The two commands a new user needs: `make run` and `make test`.
 PREFIX ?= /usr/local
+RELEASE_DIR := build/release
 DEMO := build/demo
 
 # Debian packages that building the program needs, and those the tests and
@@ -11,6 +12,7 @@ DEB_PACKAGES := $(BUILD_PACKAGES) build-essential debhelper dpkg-dev lintian
 PACKAGE_CHECK_PACKAGES := $(DEB_PACKAGES) man-db mandoc
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang libclang-rt-dev libvterm-dev pkg-config
 VALGRIND_PACKAGES := $(BUILD_PACKAGES) valgrind
+PORTABLE_PACKAGES := g++-mingw-w64-x86-64-posix
 
 # Seconds each fuzz target runs for in `make fuzz`.
 FUZZ_SECONDS ?= 60
@@ -29,8 +31,8 @@ define install_packages
 	  fi; fi
 endef
 
-.PHONY: build run test test-asan bench fuzz valgrind install deb package-check build-deps \
-	test-deps bench-deps fuzz-deps valgrind-deps deb-deps package-check-deps clean
+.PHONY: build run test check-includes check-portable test-asan bench fuzz valgrind install deb package-check build-deps \
+	test-deps bench-deps fuzz-deps valgrind-deps portable-deps deb-deps package-check-deps clean
 
 build: build-deps
 	cmake --preset release
@@ -65,11 +67,24 @@ fuzz-deps:
 valgrind-deps:
 	$(call install_packages,$(VALGRIND_PACKAGES))
 
-test: test-deps
+portable-deps:
+	$(call install_packages,$(PORTABLE_PACKAGES))
+
+test: test-deps check-includes
 	cmake --preset test
 	cmake --build --preset test
 	cp build/release/vornel build/vornel
 	ctest --preset test
+
+# No include leaves its folder: "../files/channels.hpp" would go around the
+# include trees that keep each folder to the folders it may use.
+check-includes:
+	tools/check_includes.sh
+
+# Every folder outside src/platform/posix/ compiled for Windows (syntax only,
+# mingw-w64): none may reach a POSIX header or a header of the POSIX host.
+check-portable: portable-deps
+	tools/check_portable.sh
 
 # The whole suite under the address and undefined-behaviour sanitizers.
 test-asan: test-deps
@@ -105,11 +120,16 @@ valgrind: valgrind-deps
 	printf 'The Sysop says: Hello\r\n' | cmp - $(VALGRIND_DIR)/NODES/PAGE.003
 	@echo "valgrind: one paging, no memory errors, no leaks"
 
-# The program and its manual page (uncompressed), under $(DESTDIR)$(PREFIX).
-install: build
-	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man1
-	install -m 755 build/vornel $(DESTDIR)$(PREFIX)/bin/vornel
-	install -m 644 doc/vornel.1 $(DESTDIR)$(PREFIX)/share/man/man1/vornel.1
+# The program and its manual page (uncompressed), under $(DESTDIR)$(PREFIX),
+# from the build that `make build` (or `make test`) left. It builds nothing:
+# run as root (sudo make install) a build would leave files in build/ that
+# only root may change. For the same reason the list of installed files that
+# cmake writes into the build goes again.
+install:
+	@[ -f $(RELEASE_DIR)/cmake_install.cmake ] && [ -x $(RELEASE_DIR)/vornel ] || \
+	  { echo "make install: no build in $(RELEASE_DIR); run make build first" >&2; exit 1; }
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_DIR) --prefix "$(PREFIX)"
+	rm -f $(RELEASE_DIR)/install_manifest.txt
 
 # The Debian package, built from a copy of the sources alone: build/vornel_*.deb.
 deb: deb-deps

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Whole-process figures, each against its anchor in the same run (paired
-# runs, medians), written to docs/performance.md:
+# runs, medians), written to doc/performance.md:
 #   - one paging against /bin/true;
 #   - 1,000,000 rejected node entries from a file and from a pipe against awk
-#     printing the same transcript from the same input;
+#     printing the same transcript from the same input (checked byte for
+#     byte once);
 #   - peak memory after 10,000 and after 1,000,000 entries.
 # Usage: bench/paging_bench.sh BUILD_DIR
 set -euo pipefail
 build=$(realpath "${1:-build/bench}")
 vornel="$build/vornel"
 runs="$build/bench/paired_runs"
-out=docs/performance.md
+out=doc/performance.md
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -20,17 +21,35 @@ printf '3\rThe backup is done\r' >"$work/one.txt"
 entries() { awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) printf "9\r"; printf "3\rHi\r" }'; }
 entries 10000 >"$work/10k.txt"
 entries 1000000 >"$work/1m.txt"
-# What awk prints for the same input: the banner, then each entry with its
-# prompt and refusal.
+# What awk prints for the same input, byte for byte what vornel prints: the
+# banner, each rejected entry with its prompt and refusal, then the page.
+# It is awk's fastest form of it: print with concatenation and no output
+# record separator, which mawk runs in under half the time of printf.
 cat >"$work/transcript.awk" <<'AWK'
-BEGIN { RS = "\r"; printf "\r\nVornel Version 1.1 by Oxbarrow\r\n\r\n" }
-{ printf "Enter node # to page: %s\r\nNode out of range\r\n", $0 }
+BEGIN { RS = "\r"; ORS = ""; print "\r\nVornel Version 1.1 by Oxbarrow\r\n\r\n" }
+NR <= rejected { print "Enter node # to page: " $0 "\r\nNode out of range\r\n"; next }
+NR == rejected + 1 {
+  node = $0
+  print "Enter node # to page: " node "\r\nEnter your one line message up to 60 characters.\r\n" \
+    "Enter a blank line to abort.\r\n"
+  next
+}
+{ print "> " $0 "\r\n\r\n** MESSAGE SENT TO NODE " node " **\r\n" }
 AWK
 cd "$work"
 
+awk_transcript=(/usr/bin/awk -v rejected=1000000 -f transcript.awk)
+"${awk_transcript[@]}" <1m.txt >awk.out
+"$vornel" <1m.txt >vornel.out
+cmp -s awk.out vornel.out || {
+  echo "paging_bench: the awk anchor's transcript differs from vornel's" >&2
+  exit 1
+}
+rm -f awk.out vornel.out
+
 one=$("$runs" 300 one.txt -- /bin/true -- "$vornel")
-file=$("$runs" 15 1m.txt -- /usr/bin/awk -f transcript.awk -- "$vornel")
-pipe=$("$runs" 15 /dev/null -- /bin/sh -c 'cat 1m.txt | awk -f transcript.awk' \
+file=$("$runs" 15 1m.txt -- "${awk_transcript[@]}" -- "$vornel")
+pipe=$("$runs" 15 /dev/null -- /bin/sh -c "cat 1m.txt | ${awk_transcript[*]}" \
   -- /bin/sh -c "cat 1m.txt | '$vornel'")
 peak() { /usr/bin/time -f %M "$vornel" <"$1" 2>&1 >/dev/null | tail -n 1; }
 peak_10k=$(peak 10k.txt)
@@ -90,6 +109,15 @@ ${peak_1m} KB after 1,000,000 (target: the same).
   Output is written in blocks of 64 KiB.
 - From a pipe: the pipe is looked into with tee(2) and read in blocks as a
   file is; the bytes used are taken from it in one read a block.
+- The target of the million entries is not met. The awk anchor prints
+  the same transcript as vornel, byte for byte (the script compares the
+  two once before it measures), in awk's fastest form: \`print\` with
+  concatenation and no output record separator. mawk runs that form in
+  under half the time of the \`printf\` form measured before, against
+  which vornel took about 0.85 of awk's time from a file and 0.9 from a
+  pipe; against the faster anchor it takes well above it (the ratios
+  above). Each entry still goes through the line editor, the screen and
+  DOS, where awk copies the record into its output buffer.
 - The machine these figures come from runs other work beside them; the
   ratios move by about a tenth from run to run.
 DOC

@@ -36,6 +36,8 @@ cleanup() {
 trap cleanup EXIT
 
 step "make install DESTDIR=... PREFIX=/usr"
+# make install installs the build there is and builds none.
+[ -x build/release/vornel ] || "$make" --no-print-directory build >/dev/null
 "$make" --no-print-directory install DESTDIR="$scratch/dest" PREFIX=/usr >/dev/null
 files=$(cd "$scratch/dest" && find . ! -type d | sort)
 [ "$files" = $'./usr/bin/vornel\n./usr/share/man/man1/vornel.1' ] ||

@@ -46,13 +46,13 @@ struct DialogueValues {
 
 class Dialogue {
  public:
-  explicit Dialogue(const DialogueContext& context) : p_(context) {}
+  explicit Dialogue(const DialogueContext& context) : context_(context) {}
 
   void run() {
     at(RequestPoint::first_line_end);
     show_line("");
     at(RequestPoint::open_configuration);
-    open_configuration(p_.channels);
+    open_configuration(context_.channels);
     read_configuration();
 
     at(RequestPoint::banner);
@@ -69,14 +69,14 @@ class Dialogue {
     show_line(kInstruction2);
     set_colour(kLightBlue);
     at(RequestPoint::message_prompt);
-    p_.entry.line_entry(kMessagePrompt, v_.message_text.text);
-    charge(v_.message_text);
+    context_.entry.line_entry(kMessagePrompt, values_.message_text.text);
+    charge(values_.message_text);
 
     if (!message_empty()) send();
 
     at(RequestPoint::close_channels);
     constexpr std::array<int, 2> kBothChannels{kConfigurationChannel, kPageChannel};
-    p_.channels.close(kBothChannels);
+    context_.channels.close(kBothChannels);
 
     at(RequestPoint::report);
     show_line("");
@@ -87,13 +87,13 @@ class Dialogue {
  private:
   void read_configuration() {
     at(RequestPoint::read_page_dir);
-    v_.page_dir.text = read_text_item(p_.channels, p_.texts);
-    charge(v_.page_dir);
+    values_.page_dir.text = read_text_item(context_.channels, context_.texts);
+    charge(values_.page_dir);
     at(RequestPoint::read_sender_name);
-    v_.sender_name.text = read_text_item(p_.channels, p_.texts);
-    charge(v_.sender_name);
+    values_.sender_name.text = read_text_item(context_.channels, context_.texts);
+    charge(values_.sender_name);
     at(RequestPoint::read_max_node);
-    v_.max_node = read_number_item(p_.channels, p_.texts);
+    values_.max_node = read_number_item(context_.channels, context_.texts);
   }
 
   // Asks for a node number until one is in range: not above the highest
@@ -101,12 +101,12 @@ class Dialogue {
   void take_node() {
     for (;;) {
       at(RequestPoint::node_prompt);
-      Text* const targets[] = {&v_.node_text.text};
-      p_.entry.prompted_entry(kNodePrompt, targets);
-      charge(v_.node_text);
+      Text* const targets[] = {&values_.node_text.text};
+      context_.entry.prompted_entry(kNodePrompt, targets);
+      charge(values_.node_text);
       at(RequestPoint::node_value);
-      v_.node_number = to_single(number_value(v_.node_text.text));
-      if (!(v_.node_number > v_.max_node) && v_.node_number != 0) return;
+      values_.node_number = to_single(number_value(values_.node_text.text));
+      if (!(values_.node_number > values_.max_node) && values_.node_number != 0) return;
       at(RequestPoint::node_rejected);
       show_line(kNodeRejected);
     }
@@ -114,12 +114,12 @@ class Dialogue {
 
   void send() {
     at(RequestPoint::page_file_name);
-    StoredText name{page_file_name(v_.page_dir.text, v_.node_text.text), {}};
+    StoredText name{page_file_name(values_.page_dir.text, values_.node_text.text), {}};
     charge(name);
     at(RequestPoint::open_page_file);
-    open_page_file(p_.channels, name.text, v_.node_text.text);
+    open_page_file(context_.channels, name.text, values_.node_text.text);
     at(RequestPoint::write_page_line);
-    write_page_line(p_.channels, v_.sender_name.text, v_.message_text.text);
+    write_page_line(context_.channels, values_.sender_name.text, values_.message_text.text);
   }
 
   void report() {
@@ -128,30 +128,30 @@ class Dialogue {
       show_line(kNotSent);
       return;
     }
-    p_.screen.show_text(kSentBefore, Ending::none);
-    p_.screen.show_number(v_.node_number, Ending::none);
-    p_.screen.show_text(kSentAfter, Ending::line_end);
+    context_.screen.show_text(kSentBefore, Ending::none);
+    context_.screen.show_number(values_.node_number, Ending::none);
+    context_.screen.show_text(kSentAfter, Ending::line_end);
   }
 
-  bool message_empty() const { return v_.message_text.text.empty(); }
+  bool message_empty() const { return values_.message_text.text.empty(); }
 
   // Charges a value at its current length, giving back its earlier charge.
   void charge(StoredText& value) {
-    TextStorage::Charge now = p_.texts.charge(value.text.size());
+    TextStorage::Charge now = context_.texts.charge(value.text.size());
     value.charge = std::move(now);
   }
 
-  void show_line(std::string_view text) { p_.screen.show_text(text, Ending::line_end); }
+  void show_line(std::string_view text) { context_.screen.show_text(text, Ending::line_end); }
 
   void set_colour(int foreground) {
     const std::optional<int> values[] = {foreground};
-    p_.screen.set_colour(values);
+    context_.screen.set_colour(values);
   }
 
-  void at(RequestPoint point) { p_.request = location_of(point); }
+  void at(RequestPoint point) { context_.request = location_of(point); }
 
-  const DialogueContext& p_;
-  DialogueValues v_;
+  const DialogueContext& context_;
+  DialogueValues values_;
 };
 
 }  // namespace

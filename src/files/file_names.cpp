@@ -4,6 +4,7 @@
 
 #include "base/runtime_error.hpp"
 #include "base/text.hpp"
+#include "platform/dos_names.hpp"
 
 namespace vornel {
 
@@ -14,11 +15,6 @@ constexpr std::array<std::string_view, 9> kDeviceNames{"KYBD", "SCRN", "CONS", "
 
 bool is_separator(char c) {
   return c == '\\' || c == '/';
-}
-
-bool forbidden(unsigned char c) {
-  constexpr std::string_view kForbidden = "\"+,:;<=>[]|";
-  return c < 0x20 || kForbidden.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 bool has_device_form(std::string_view name) {
@@ -58,30 +54,27 @@ class PathBuilder {
         dots_ = 1;
         return;
       }
-      if (in_extension_) raise_error(err::bad_file_name);
+      if (!rule_.dot()) raise_error(err::bad_file_name);
       append(c);
-      in_extension_ = true;
       return;
     }
-    if (forbidden(static_cast<unsigned char>(c))) raise_error(err::bad_file_name);
-    if (c == '*' || c == '?') wildcard_ = true;
-    if (!in_extension_ && base_ == 8) {
-      append_shortened('.');
-      in_extension_ = true;
+    if (platform::forbidden_in_name(static_cast<unsigned char>(c))) {
+      raise_error(err::bad_file_name);
     }
-    if (in_extension_) {
-      if (extension_ == 3) {
+    if (c == '*' || c == '?') wildcard_ = true;
+    switch (rule_.next()) {
+      case platform::EightThree::Next::dot_then_keep:
+        append_shortened('.');
+        [[fallthrough]];
+      case platform::EightThree::Next::keep:
+        append_shortened(c);
+        break;
+      case platform::EightThree::Next::drop:
         // A surplus extension character is dropped, but counts against the
         // length as it arrives.
         if (result_.size() + 1 > kMaxFullPath) raise_error(err::bad_file_name);
-        written_ += written;
-        return;
-      }
-      ++extension_;
-    } else {
-      ++base_;
+        break;
     }
-    append_shortened(c);
     written_ += written;
   }
 
@@ -109,8 +102,8 @@ class PathBuilder {
   void start_part() {
     part_start_ = result_.size();
     written_part_start_ = written_.size();
-    base_ = extension_ = 0;
-    in_extension_ = wildcard_ = false;
+    rule_ = {};
+    wildcard_ = false;
     dots_ = 0;
   }
 
@@ -155,9 +148,7 @@ class PathBuilder {
   std::string written_;  // the path with its parts as written
   std::size_t part_start_;
   std::size_t written_part_start_;
-  std::size_t base_ = 0;
-  std::size_t extension_ = 0;
-  bool in_extension_ = false;
+  platform::EightThree rule_;  // the 8.3 rule of the part being written
   bool wildcard_ = false;
   int dots_ = 0;
 };

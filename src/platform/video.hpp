@@ -38,7 +38,7 @@ struct VideoMode {
   std::uint8_t columns = 80;
 };
 
-enum class Adapter : std::uint8_t { cga, ega, vga };
+enum class Adapter : std::uint8_t { cga, vga };
 
 // The video BIOS (interrupt 10h) and the text-mode cell memory of display
 // page 0. Rows and columns are zero-based here.

@@ -9,83 +9,12 @@
 #include <memory>
 
 #include "base/text.hpp"
+#include "platform/dos_names.hpp"
 #include "platform/posix/system_calls.hpp"
 
 namespace vornel::platform::posix {
 
 namespace {
-
-bool forbidden_in_name(unsigned char c) {
-  constexpr std::string_view kForbidden = "\"+,:;<=>[]|*?\\/";
-  return c < 0x20 || kForbidden.find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-// A DOS part as the host names it: DOS keeps no blanks at the end of a base
-// name or an extension, and no dot without an extension after it.
-std::string host_form(std::string_view part) {
-  const auto trimmed = [](std::string_view text) {
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  };
-  const std::size_t dot = part.find('.');
-  std::string result(trimmed(part.substr(0, dot)));
-  if (dot == std::string_view::npos) return result;
-  const std::string_view extension = trimmed(part.substr(dot + 1));
-  if (!extension.empty()) result.append(".").append(extension);
-  return result;
-}
-
-// The DOS part rules applied to a host name; none when it breaks them.
-std::optional<std::string> part_rules(std::string_view name) {
-  if (name.empty() || name.front() == '.') return std::nullopt;
-  std::string result;
-  std::size_t base = 0;
-  std::size_t extension = 0;
-  bool in_extension = false;
-  for (unsigned char c : name) {
-    if (c == '.') {
-      if (in_extension) return std::nullopt;
-      in_extension = true;
-      result += '.';
-      continue;
-    }
-    if (forbidden_in_name(c)) return std::nullopt;
-    if (!in_extension && base == 8) {
-      in_extension = true;
-      result += '.';
-    }
-    if (in_extension) {
-      if (extension++ < 3) result += static_cast<char>(upper(c));
-    } else {
-      ++base;
-      result += static_cast<char>(upper(c));
-    }
-  }
-  return result;
-}
-
-// The part rules' form of a host name as DOS keeps it; none when it has none.
-std::optional<std::string> short_form(std::string_view name) {
-  std::optional<std::string> ruled = part_rules(name);
-  if (!ruled) return std::nullopt;
-  // Blanks before an extension can leave a name that begins with its dot.
-  std::string kept = host_form(*ruled);
-  if (kept.empty() || kept.front() == '.') return std::nullopt;
-  return kept;
-}
-
-std::string alias(std::string_view name) {
-  std::uint32_t hash = 2166136261u;  // FNV-1a
-  for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
-  std::string result;
-  for (unsigned char c : name) {
-    if (result.size() == 4) break;
-    if (c != '.' && !forbidden_in_name(c)) result += static_cast<char>(upper(c));
-  }
-  constexpr std::string_view kHex = "0123456789ABCDEF";
-  result += '~';
-  for (int shift = 8; shift >= 0; shift -= 4) result += kHex[(hash >> shift) & 0xF];
-  return result;
-}
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -147,14 +76,10 @@ bool is_the_file(std::string_view host_name, std::string_view part) {
 // too deep for DOS: "~" and seven hexadecimal digits of a hash of their host
 // path.
 std::string hidden_directory_alias(const std::vector<std::string>& parts, std::size_t count) {
-  std::uint32_t hash = 2166136261u;  // FNV-1a
-  for (std::size_t i = 0; i < count; ++i) {
-    for (unsigned char c : "/" + parts[i]) hash = (hash ^ c) * 16777619u;
-  }
-  constexpr std::string_view kHex = "0123456789ABCDEF";
+  std::uint32_t hash = kFnv1aStart;
+  for (std::size_t i = 0; i < count; ++i) hash = fnv1a(parts[i], fnv1a("/", hash));
   std::string result = "~";
-  for (int shift = 24; shift >= 0; shift -= 4) result += kHex[(hash >> shift) & 0xF];
-  return result;
+  return result.append(hex_digits(hash, 7));
 }
 
 std::string dos_form(const std::vector<std::string>& parts, std::size_t from) {
@@ -167,18 +92,6 @@ std::string dos_form(const std::vector<std::string>& parts, std::size_t from) {
 }
 
 }  // namespace
-
-std::optional<DosDevice> dos_device(std::string_view part) {
-  const std::string base = upper_text(part.substr(0, part.find('.')));
-  if (base == "NUL" || base == "CLOCK$") return DosDevice::null;
-  if (base == "CON") return DosDevice::console;
-  constexpr std::string_view kPorts[] = {"AUX",  "PRN",  "COM1", "COM2", "COM3",
-                                         "COM4", "LPT1", "LPT2", "LPT3"};
-  for (std::string_view port : kPorts) {
-    if (base == port) return DosDevice::not_ready;
-  }
-  return std::nullopt;
-}
 
 HostDisk::HostDisk(const SystemCalls& calls, std::string root,
                    std::optional<std::string> working_directory)

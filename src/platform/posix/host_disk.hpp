@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dos.hpp"
+#include "platform/dos_names.hpp"
 #include "platform/posix/system_calls.hpp"
 
 namespace vornel::platform::posix {
@@ -52,17 +53,6 @@ namespace vornel::platform::posix {
 // host paths are given relative to it wherever that is the shorter way, so
 // that a working directory deeper than the host's longest path is reached
 // too.
-//
-// The devices that DOS knows by name in every directory, with or without an
-// extension: NUL, CON, AUX, PRN, COM1 to COM4, LPT1 to LPT3, CLOCK$.
-enum class DosDevice {
-  null,       // NUL and CLOCK$: take everything, give nothing
-  console,    // CON: the keyboard and the screen
-  not_ready,  // AUX, PRN, COMn, LPTn: no such port on this machine
-};
-
-// The device that a DOS name part names, if any.
-std::optional<DosDevice> dos_device(std::string_view part);
 
 class HostDisk {
  public:

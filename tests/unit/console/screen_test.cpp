@@ -347,7 +347,7 @@ TEST(Screen, ColourSettingKeepsAbsentNumbers) {
   }
 }
 
-TEST(Screen, MonochromeEgaKeepsOnlyReverseVideoBackground) {
+TEST(Screen, MonochromeOutsideCgaKeepsOnlyReverseVideoBackground) {
   struct Case {
     std::vector<Colours> settings;
     std::uint8_t attribute;
@@ -363,7 +363,7 @@ TEST(Screen, MonochromeEgaKeepsOnlyReverseVideoBackground) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE("case " + std::to_string(i));
     Console con;
-    con.sim.sim.video.set_adapter(Adapter::ega);
+    con.sim.sim.video.set_adapter(Adapter::vga);
     con.sim.sim.video.set_mode_for_start({7, 80});
     con.start();
     for (const Colours& s : cases[i].settings) con.screen.set_colour(s);
