@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -72,6 +73,10 @@ struct FailingWrite {
   bool midway;  // the first write at the file's start writes half its bytes first
   const char* left;
 };
+
+std::ostream& operator<<(std::ostream& out, const FailingWrite& c) {
+  return out << c.name;
+}
 
 class FailingPageWrite : public ::testing::TestWithParam<FailingWrite> {};
 
@@ -153,6 +158,10 @@ struct NoDescriptor {
   bool page_file_exists;
   bool at_listing;  // the listing of the page directory fails, not the open of the file
 };
+
+std::ostream& operator<<(std::ostream& out, const NoDescriptor& c) {
+  return out << c.name;
+}
 
 class NoDescriptorLeft : public ::testing::TestWithParam<NoDescriptor> {};
 
