@@ -98,7 +98,7 @@ void HostPlatform::wait_for_input() {
   if (terminal_.is_open()) video_.present();
   for (;;) {
     requests_.serve();
-    if (terminal_.wait_for_input(0)) return;
+    if (terminal_.signals().wait_for_input(0)) return;
   }
 }
 

@@ -19,7 +19,7 @@ namespace vornel::platform::posix {
 // as monitor and keyboard. The terminal is opened only at the first screen
 // or keyboard operation, so a run with both standard handles redirected
 // never touches it. The signals of the process are caught from the start
-// (see TerminalSession::catch_signals).
+// (see Signals::catch_all).
 class HostPlatform : private ConsoleDevice {
  public:
   // The process's environment is read here, once, and nowhere else.
@@ -34,7 +34,7 @@ class HostPlatform : private ConsoleDevice {
   // Ends the process as the signal that asked for the end of the run does
   // (SIGHUP for a hang-up), once the terminal is given back; returns when
   // the run ended of itself.
-  void end_as_asked() { terminal_.end_as_asked(); }
+  void end_as_asked() { terminal_.signals().end_as_asked(); }
 
  private:
   explicit HostPlatform(std::vector<std::string> environment);

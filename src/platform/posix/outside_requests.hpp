@@ -6,8 +6,8 @@
 namespace vornel::platform::posix {
 
 // What the world outside asks of the running program, as the signal
-// handlers noted it in the terminal session, served at the program's waits
-// for input (and nowhere else, so the program is never caught in the middle
+// handlers noted it in the terminal session's Signals, served at the
+// program's waits for input (and nowhere else, so the program is never caught in the middle
 // of its work):
 //   - the end of the run (SIGTERM, SIGHUP, SIGINT, the terminal hung up):
 //     EndRequested is thrown;
