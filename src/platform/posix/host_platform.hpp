@@ -7,9 +7,8 @@
 #include "platform/posix/host_keyboard.hpp"
 #include "platform/posix/host_machine.hpp"
 #include "platform/posix/host_video.hpp"
-#include "platform/posix/input_read_ahead.hpp"
-#include "platform/posix/output_buffer.hpp"
 #include "platform/posix/outside_requests.hpp"
+#include "platform/posix/standard_handles.hpp"
 #include "platform/posix/system_calls.hpp"
 #include "platform/posix/terminal_session.hpp"
 
@@ -62,8 +61,7 @@ class HostPlatform : private ConsoleDevice {
   SystemCalls calls_;
   // The redirected standard handles outlast the terminal, which settles
   // them when given back.
-  OutputBuffer standard_output_{1};
-  InputReadAhead standard_input_{0};
+  StandardHandles standard_{terminal_, video_, requests_};
   TerminalSession terminal_;
   HostVideo video_;
   OutsideRequests requests_;

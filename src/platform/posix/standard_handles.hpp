@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/posix/host_video.hpp"
+#include "platform/posix/input_read_ahead.hpp"
+#include "platform/posix/output_buffer.hpp"
+#include "platform/posix/outside_requests.hpp"
+#include "platform/posix/terminal_session.hpp"
+
+namespace vornel::platform::posix {
+
+// The standard handles of the process as the program meets them: the buffer
+// of redirected standard output, the read-ahead of redirected standard
+// input, and the one wait of the program, where the screen is shown and
+// what the world outside asks is served before input is waited for.
+//
+// The buffers outlast the terminal, which settles them when given back; the
+// terminal, the screen and the requests are reached only at a wait, once
+// all of them are made.
+class StandardHandles {
+ public:
+  StandardHandles(TerminalSession& terminal, HostVideo& video, OutsideRequests& requests)
+      : terminal_(terminal), video_(video), requests_(requests) {}
+
+  OutputBuffer& output() { return output_; }
+  InputReadAhead& input() { return input_; }
+
+  // The program waits: what it wrote is shown first (when the terminal is
+  // open), then what was asked from outside is served before each try, until
+  // `got_input` tells that the input came. The end of the run leaves it as
+  // EndRequested.
+  void wait(const std::function<bool()>& got_input);
+  // The wait for redirected standard input to have something to read.
+  void wait_for_standard_input();
+
+ private:
+  OutputBuffer output_{1};
+  InputReadAhead input_{0};
+  TerminalSession& terminal_;
+  HostVideo& video_;
+  OutsideRequests& requests_;
+};
+
+}  // namespace vornel::platform::posix
