@@ -89,13 +89,9 @@ HostPlatform::HostPlatform(std::vector<std::string> environment)
       requests_(terminal_, video_),
       keyboard_(terminal_, standard_),
       dos_(calls_, HostDisk::of_process(calls_, "/", working_directory()), *this, machine_,
-           std::move(environment), &standard_.output(), &standard_.input()) {
+           std::move(environment), &standard_) {
   terminal_.settle_first(standard_.output(), standard_.input());
   terminal_.catch_signals();
-}
-
-void HostPlatform::wait_for_input() {
-  standard_.wait_for_standard_input();
 }
 
 }  // namespace vornel::platform::posix

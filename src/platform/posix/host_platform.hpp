@@ -43,7 +43,6 @@ class HostPlatform : private ConsoleDevice {
     return static_cast<std::uint8_t>(keyboard_.read_key(false) & 0xFF);
   }
   void discard_type_ahead() override { keyboard_.discard_type_ahead(); }
-  void wait_for_input() override;
   void serve_requests() override { requests_.serve(); }
 
   // What the process needs before anything else: the standard handles that
@@ -61,7 +60,7 @@ class HostPlatform : private ConsoleDevice {
   SystemCalls calls_;
   // The redirected standard handles outlast the terminal, which settles
   // them when given back.
-  StandardHandles standard_{terminal_, video_, requests_};
+  StandardHandles standard_{calls_, terminal_, video_, requests_};
   TerminalSession terminal_;
   HostVideo video_;
   OutsideRequests requests_;

@@ -6,6 +6,8 @@
 #include "platform/posix/input_read_ahead.hpp"
 #include "platform/posix/output_buffer.hpp"
 #include "platform/posix/outside_requests.hpp"
+#include "platform/posix/redirected_standard_handles.hpp"
+#include "platform/posix/system_calls.hpp"
 #include "platform/posix/terminal_session.hpp"
 
 namespace vornel::platform::posix {
@@ -15,13 +17,22 @@ namespace vornel::platform::posix {
 // input, and the one wait of the program, where the screen is shown and
 // what the world outside asks is served before input is waited for.
 //
+// Redirected standard output is collected, and written out before any other
+// file is touched and before a read of standard input that would wait, so
+// that whoever answers at the other end of a pipe sees the prompt first.
+// Redirected standard input is read through the read-ahead; what it read
+// ahead is read again after another file is touched.
+//
 // The buffers outlast the terminal, which settles them when given back; the
 // terminal, the screen and the requests are reached only at a wait, once
 // all of them are made.
-class StandardHandles {
+class StandardHandles final : public RedirectedStandardHandles {
  public:
-  StandardHandles(TerminalSession& terminal, HostVideo& video, OutsideRequests& requests)
-      : terminal_(terminal), video_(video), requests_(requests) {}
+  // The poll of standard input is made through `calls`, which must outlive
+  // the handles.
+  StandardHandles(const SystemCalls& calls, TerminalSession& terminal, HostVideo& video,
+                  OutsideRequests& requests)
+      : calls_(calls), terminal_(terminal), video_(video), requests_(requests) {}
 
   OutputBuffer& output() { return output_; }
   InputReadAhead& input() { return input_; }
@@ -31,10 +42,16 @@ class StandardHandles {
   // `got_input` tells that the input came. The end of the run leaves it as
   // EndRequested.
   void wait(const std::function<bool()>& got_input);
+
+  void write_output(std::span<const std::uint8_t> bytes) override { output_.add(bytes); }
+  ssize_t read_input(std::span<std::uint8_t> into) override;
+  void before_other_files() override;
+
+ private:
   // The wait for redirected standard input to have something to read.
   void wait_for_standard_input();
 
- private:
+  const SystemCalls& calls_;
   OutputBuffer output_{1};
   InputReadAhead input_{0};
   TerminalSession& terminal_;
