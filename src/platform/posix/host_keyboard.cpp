@@ -2,7 +2,7 @@
 
 namespace vornel::platform::posix {
 
-HostKeyboard::HostKeyboard(TerminalSession& terminal, StandardHandles& standard)
+HostKeyboard::HostKeyboard(Tty& terminal, StandardHandles& standard)
     : terminal_(terminal),
       standard_(standard),
       bytes_([&terminal](int timeout_ms) { return terminal.read_byte(timeout_ms); }) {}

@@ -6,7 +6,7 @@
 
 #include "platform/keyboard.hpp"
 #include "platform/posix/standard_handles.hpp"
-#include "platform/posix/terminal_session.hpp"
+#include "platform/posix/tty.hpp"
 #include "platform/terminal/key_decoder.hpp"
 
 namespace vornel::platform::posix {
@@ -17,7 +17,7 @@ namespace vornel::platform::posix {
 // as EndRequested.
 class HostKeyboard : public Keyboard {
  public:
-  HostKeyboard(TerminalSession& terminal, StandardHandles& standard);
+  HostKeyboard(Tty& terminal, StandardHandles& standard);
 
   std::optional<KeyWord> key_waiting(bool enhanced) override;
   KeyWord read_key(bool enhanced) override;
@@ -30,7 +30,7 @@ class HostKeyboard : public Keyboard {
  private:
   bool terminal_open();
 
-  TerminalSession& terminal_;
+  Tty& terminal_;
   StandardHandles& standard_;
   terminal::TerminalBytes bytes_;
   std::deque<KeyWord> waiting_;

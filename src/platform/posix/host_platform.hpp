@@ -10,7 +10,7 @@
 #include "platform/posix/outside_requests.hpp"
 #include "platform/posix/standard_handles.hpp"
 #include "platform/posix/system_calls.hpp"
-#include "platform/posix/terminal_session.hpp"
+#include "platform/posix/tty.hpp"
 
 namespace vornel::platform::posix {
 
@@ -61,7 +61,7 @@ class HostPlatform : private ConsoleDevice {
   // The redirected standard handles outlast the terminal, which settles
   // them when given back.
   StandardHandles standard_{calls_, terminal_, video_, requests_};
-  TerminalSession terminal_;
+  Tty terminal_;
   HostVideo video_;
   OutsideRequests requests_;
   HostKeyboard keyboard_;

@@ -8,7 +8,7 @@
 #include "platform/posix/outside_requests.hpp"
 #include "platform/posix/redirected_standard_handles.hpp"
 #include "platform/posix/system_calls.hpp"
-#include "platform/posix/terminal_session.hpp"
+#include "platform/posix/tty.hpp"
 
 namespace vornel::platform::posix {
 
@@ -30,7 +30,7 @@ class StandardHandles final : public RedirectedStandardHandles {
  public:
   // The poll of standard input is made through `calls`, which must outlive
   // the handles.
-  StandardHandles(const SystemCalls& calls, TerminalSession& terminal, HostVideo& video,
+  StandardHandles(const SystemCalls& calls, Tty& terminal, HostVideo& video,
                   OutsideRequests& requests)
       : calls_(calls), terminal_(terminal), video_(video), requests_(requests) {}
 
@@ -54,7 +54,7 @@ class StandardHandles final : public RedirectedStandardHandles {
   const SystemCalls& calls_;
   OutputBuffer output_{1};
   InputReadAhead input_{0};
-  TerminalSession& terminal_;
+  Tty& terminal_;
   HostVideo& video_;
   OutsideRequests& requests_;
 };

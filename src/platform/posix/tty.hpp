@@ -32,18 +32,18 @@ struct TerminalPosition {
 // The console is the terminal of standard output or, failing that, of
 // standard input; when neither is one, the controlling terminal.
 //
-// The session holds the signals of the process (see Signals), which give
+// The tty holds the signals of the process (see Signals), which give
 // its terminal back when one ends the process.
-class TerminalSession final : public terminal::TerminalOutput {
+class Tty final : public terminal::TerminalOutput {
  public:
-  TerminalSession() = default;
-  // A session over a descriptor that the caller owns and keeps open (a
+  Tty() = default;
+  // A tty over a descriptor that the caller owns and keeps open (a
   // pseudo-terminal, a pipe, /dev/null): its mode is left alone, no signal
   // is caught, and `size` stands for a window size it cannot report.
-  TerminalSession(int fd, std::pair<int, int> size);
-  TerminalSession(const TerminalSession&) = delete;
-  TerminalSession& operator=(const TerminalSession&) = delete;
-  ~TerminalSession();
+  Tty(int fd, std::pair<int, int> size);
+  Tty(const Tty&) = delete;
+  Tty& operator=(const Tty&) = delete;
+  ~Tty();
 
   // Whether standard input or output is a terminal: the console, which the
   // program will show its screen on.
@@ -117,7 +117,7 @@ class TerminalSession final : public terminal::TerminalOutput {
   void restore_from_signal();
 
  private:
-  static void give_back_from_signal(void* session);
+  static void give_back_from_signal(void* tty);
   void enter_raw_mode();
   void count_cooked_bytes();
   int after_cooked(unsigned char byte);

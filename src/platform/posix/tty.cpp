@@ -1,4 +1,4 @@
-#include "platform/posix/terminal_session.hpp"
+#include "platform/posix/tty.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -95,27 +95,26 @@ std::optional<FoundReport> find_report(std::string_view bytes) {
 
 }  // namespace
 
-TerminalSession::TerminalSession(int fd, std::pair<int, int> size)
-    : fd_(fd), owns_fd_(false), fallback_size_(size) {}
+Tty::Tty(int fd, std::pair<int, int> size) : fd_(fd), owns_fd_(false), fallback_size_(size) {}
 
-TerminalSession::~TerminalSession() {
+Tty::~Tty() {
   restore();
   signals_.release();
 }
 
-bool TerminalSession::serves_console() const {
+bool Tty::serves_console() const {
   return !owns_fd_ || ::isatty(0) == 1 || ::isatty(1) == 1;
 }
 
-void TerminalSession::catch_signals() {
-  signals_.catch_all({&TerminalSession::give_back_from_signal, this});
+void Tty::catch_signals() {
+  signals_.catch_all({&Tty::give_back_from_signal, this});
 }
 
-void TerminalSession::give_back_from_signal(void* session) {
-  static_cast<TerminalSession*>(session)->restore_from_signal();
+void Tty::give_back_from_signal(void* tty) {
+  static_cast<Tty*>(tty)->restore_from_signal();
 }
 
-bool TerminalSession::open() {
+bool Tty::open() {
   if (fd_ >= 0) return true;
   if (given_back_) return false;
   const int fd = open_console();
@@ -138,7 +137,7 @@ bool TerminalSession::open() {
 // In the background, setting the mode stops the process (SIGTTOU) until it
 // is in the foreground again; the going on from that stop comes before the
 // program shows anything on the terminal, so it asks for nothing.
-void TerminalSession::enter_raw_mode() {
+void Tty::enter_raw_mode() {
   count_cooked_bytes();
   termios raw = saved_;
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
@@ -155,7 +154,7 @@ void TerminalSession::enter_raw_mode() {
 // line feed (ICRNL). In canonical mode the terminal counts only the whole
 // lines waiting, which are exactly the bytes that can hold such a line feed.
 // A mode found raw is the program's own: the count made before still holds.
-void TerminalSession::count_cooked_bytes() {
+void Tty::count_cooked_bytes() {
   termios found{};
   if (::tcgetattr(fd_, &found) != 0 || (found.c_lflag & ICANON) == 0) return;
   int waiting = 0;
@@ -166,17 +165,17 @@ void TerminalSession::count_cooked_bytes() {
 }
 
 // A line feed among the bytes taken in cooked mode stands for the Enter typed.
-int TerminalSession::after_cooked(unsigned char byte) {
+int Tty::after_cooked(unsigned char byte) {
   if (cooked_left_ == 0) return byte;
   --cooked_left_;
   return byte == '\n' ? '\r' : byte;
 }
 
-void TerminalSession::take_again() {
+void Tty::take_again() {
   if (fd_ >= 0 && owns_fd_) enter_raw_mode();
 }
 
-void TerminalSession::stop_process() {
+void Tty::stop_process() {
   const bool holds = fd_ >= 0 && owns_fd_;
   if (holds) {
     flush();
@@ -188,7 +187,7 @@ void TerminalSession::stop_process() {
   if (holds) enter_raw_mode();
 }
 
-void TerminalSession::write_all(std::string_view bytes) {
+void Tty::write_all(std::string_view bytes) {
   if (output_first_) output_first_->write_out();
   std::size_t done = 0;
   while (fd_ >= 0 && done < bytes.size()) {
@@ -200,14 +199,14 @@ void TerminalSession::write_all(std::string_view bytes) {
   bytes_sent_ += done;
 }
 
-void TerminalSession::flush() {
+void Tty::flush() {
   if (pending_.empty()) return;
   write_all(pending_);
   pending_.clear();
 }
 
 // Only a wait for ever is cut short by a request.
-int TerminalSession::read_from_terminal(int timeout_ms) {
+int Tty::read_from_terminal(int timeout_ms) {
   for (;;) {
     pollfd p[2] = {{fd_, POLLIN, 0}, {timeout_ms < 0 ? signals_.wake_fd() : -1, POLLIN, 0}};
     const int ready = ::poll(p, 2, timeout_ms);
@@ -230,7 +229,7 @@ int TerminalSession::read_from_terminal(int timeout_ms) {
   }
 }
 
-int TerminalSession::read_byte(int timeout_ms) {
+int Tty::read_byte(int timeout_ms) {
   if (fd_ < 0) return -1;
   if (!read_ahead_.empty()) {
     const std::uint8_t b = read_ahead_.front();
@@ -246,7 +245,7 @@ int TerminalSession::read_byte(int timeout_ms) {
 // After an Esc, while a report is still owed: reads on as long as the bytes
 // follow the form of a report. A whole report is dropped; other bytes are
 // kept to be read as keys.
-bool TerminalSession::drop_late_report() {
+bool Tty::drop_late_report() {
   std::string bytes = "\x1b";
   TerminalPosition at;
   std::size_t end = std::string_view::npos;
@@ -264,7 +263,7 @@ bool TerminalSession::drop_late_report() {
   return false;
 }
 
-std::optional<TerminalPosition> TerminalSession::cursor_position(int timeout_ms) {
+std::optional<TerminalPosition> Tty::cursor_position(int timeout_ms) {
   if (fd_ < 0) return std::nullopt;
   send(terminal::kCursorPositionRequest);
   flush();
@@ -288,7 +287,7 @@ std::optional<TerminalPosition> TerminalSession::cursor_position(int timeout_ms)
   return std::nullopt;
 }
 
-std::pair<int, int> TerminalSession::size() const {
+std::pair<int, int> Tty::size() const {
   winsize ws{};
   if (fd_ >= 0 && ::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     return {ws.ws_row, ws.ws_col};
@@ -296,7 +295,7 @@ std::pair<int, int> TerminalSession::size() const {
   return fallback_size_;
 }
 
-void TerminalSession::restore() {
+void Tty::restore() {
   if (fd_ >= 0) {
     if (last_output_) std::exchange(last_output_, nullptr)();
     flush();
@@ -304,7 +303,7 @@ void TerminalSession::restore() {
   restore_from_signal();
 }
 
-void TerminalSession::restore_from_signal() {
+void Tty::restore_from_signal() {
   // Only async-signal-safe calls: this runs from a signal handler too.
   if (output_first_) output_first_->write_out();
   if (input_first_) input_first_->give_back();
