@@ -17,7 +17,7 @@
 namespace {
 
 using vornel::platform::posix::HostVideo;
-using vornel::platform::posix::TerminalSession;
+using vornel::platform::posix::Tty;
 
 struct NullDevice {
   NullDevice() : fd(::open("/dev/null", O_RDWR)) {}
@@ -41,7 +41,7 @@ struct Console {
   }
 
   NullDevice null;
-  TerminalSession session;
+  Tty session;
   HostVideo video;
   vornel::testing::HostDirectorySim sim{"/", "/"};
   vornel::platform::Platform platform;

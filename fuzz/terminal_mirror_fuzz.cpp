@@ -230,7 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Terminal terminal(rows, columns);
   terminal.report_cursor(report_row, report_column);
-  platform::posix::TerminalSession session(terminal.monitor_end(), {rows, columns});
+  platform::posix::Tty session(terminal.monitor_end(), {rows, columns});
   platform::posix::HostVideo video(session, {.utf8 = utf8, .plain = false});
   video.mode();  // the first use: the monitor attaches to the terminal
   terminal.take_output();

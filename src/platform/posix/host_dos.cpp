@@ -1,7 +1,6 @@
 #include "platform/posix/host_dos.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,13 +25,6 @@ bool is_character_device(const SystemCalls& calls, int fd) {
          (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
-// Whether a read of `fd` would wait: nothing is ready on a pipe, a terminal
-// or a socket. A file never waits.
-bool would_wait(const SystemCalls& calls, int fd) {
-  pollfd p{fd, POLLIN, 0};
-  return calls.poll(&p, 1, 0) == 0;
-}
-
 // Opens a host file, following a symbolic link as its last part only where
 // the link rule lets it.
 int open_host(const SystemCalls& calls, const std::string& path, int flags, bool creating,
@@ -52,21 +44,16 @@ constexpr std::uint16_t kCriticalExtendedBase = 0x13;
 }  // namespace
 
 HostDos::HostDos(const SystemCalls& calls, HostDisk disk, ConsoleDevice& console, Machine& machine,
-                 std::vector<std::string> environment, OutputBuffer* standard_output,
-                 InputReadAhead* standard_input)
+                 std::vector<std::string> environment, RedirectedStandardHandles* standard)
     : calls_(calls),
       disk_(std::move(disk)),
       console_(console),
       machine_(machine),
       environment_(std::move(environment)),
-      standard_output_(standard_output),
-      standard_input_(standard_input) {}
+      standard_(standard) {}
 
-// Another file may be the file of a standard handle: it sees the bytes
-// written so far, and input read ahead is read again after it.
 void HostDos::before_other_files() {
-  if (standard_output_) standard_output_->write_out();
-  if (standard_input_) standard_input_->forget();
+  if (standard_) standard_->before_other_files();
 }
 
 std::uint16_t HostDos::fail(std::uint16_t code, std::uint16_t extended) {
@@ -229,28 +216,19 @@ bool HostDos::is_console(Handle handle) const {
   return *known;
 }
 
-// What was written to standard output goes out before standard input waits
-// (a file read ahead never does, nor a pipe whose bytes were looked at
-// already), and before any other file is read.
+// Standard input waits for its input; a file may be read for ever (a device
+// that never ends) without waiting for input. What was asked from outside is
+// served before each read, and after one that a request cut short.
 DosResult<std::uint16_t> HostDos::read_other(Handle handle, std::span<std::uint8_t> into) {
-  // Bytes read ahead are handed out at once: such a read never waits.
-  if (handle == 0 && standard_input_ && standard_input_->holds_bytes()) {
-    console_.serve_requests();
-    return {static_cast<std::uint16_t>(standard_input_->hand_out(into)), dos_error::none};
+  if (handle == 0 && standard_) {
+    const ssize_t n = standard_->read_input(into);
+    if (n >= 0) return {static_cast<std::uint16_t>(n), dos_error::none};
+    return {0, fail(dos_error::access_denied)};
   }
-  if (handle == 0 && standard_input_) standard_input_->settle();
-  if (handle != 0) {
-    before_other_files();
-  } else if (standard_output_ && !standard_output_->empty() &&
-             !(standard_input_ && standard_input_->never_waits()) && would_wait(calls_, 0)) {
-    standard_output_->write_out();
-  }
-  // What was asked from outside is served before each read, and after one that a request cut
-  // short: a file may be read for ever (a device that never ends) without waiting for input.
-  const bool waits = handle == 0 && !(standard_input_ && standard_input_->never_waits());
+  if (handle != 0) before_other_files();
   for (;;) {
-    waits ? console_.wait_for_input() : console_.serve_requests();
-    const ssize_t n = read_host(handle, into);
+    handle == 0 ? console_.wait_for_input() : console_.serve_requests();
+    const ssize_t n = calls_.read(handle, into.data(), into.size());
     if (n >= 0) return {static_cast<std::uint16_t>(n), dos_error::none};
     if (errno == EINTR) continue;
     if (handle <= 2) return {0, fail(dos_error::access_denied)};
@@ -259,16 +237,9 @@ DosResult<std::uint16_t> HostDos::read_other(Handle handle, std::span<std::uint8
   }
 }
 
-ssize_t HostDos::read_host(Handle handle, std::span<std::uint8_t> into) {
-  if (handle == 0 && standard_input_ && standard_input_->applies()) {
-    return standard_input_->read(into);
-  }
-  return calls_.read(handle, into.data(), into.size());
-}
-
 DosResult<std::uint16_t> HostDos::write_other(Handle handle, std::span<const std::uint8_t> bytes) {
-  if (handle == 1 && standard_output_ && !bytes.empty()) {
-    standard_output_->add(bytes);
+  if (handle == 1 && standard_ && !bytes.empty()) {
+    standard_->write_output(bytes);
     return {static_cast<std::uint16_t>(bytes.size()), dos_error::none};
   }
   before_other_files();
@@ -340,8 +311,8 @@ std::uint16_t HostDos::put(Handle handle, std::span<const std::uint8_t> bytes, s
 // Bytes written one by one to redirected standard output would each be
 // added to its buffer, which can take them all at once.
 void HostDos::write_each(Handle handle, std::span<const std::uint8_t> bytes) {
-  if (handle == 1 && standard_output_ && !is_console(1)) {
-    standard_output_->add(bytes);
+  if (handle == 1 && standard_ && !is_console(1)) {
+    standard_->write_output(bytes);
   } else {
     Dos::write_each(handle, bytes);
   }

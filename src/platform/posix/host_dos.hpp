@@ -10,8 +10,7 @@
 #include "platform/console_dos.hpp"
 #include "platform/machine.hpp"
 #include "platform/posix/host_disk.hpp"
-#include "platform/posix/input_read_ahead.hpp"
-#include "platform/posix/output_buffer.hpp"
+#include "platform/posix/redirected_standard_handles.hpp"
 #include "platform/posix/shared_files.hpp"
 #include "platform/posix/system_calls.hpp"
 
@@ -22,12 +21,9 @@ namespace vornel::platform::posix {
 // console device. A hardware condition interrupts through the machine's
 // vector 24h.
 //
-// Redirected standard output is collected in `standard_output` when one is
-// given, and written out before any other file is touched and before a read
-// of standard input that would wait, so that whoever answers at the other
-// end of a pipe sees the prompt first. Redirected standard input is read
-// through `standard_input` when one is given; what it read ahead is read
-// again after another file is touched.
+// The standard handles that are not the terminal are served by `standard`
+// when one is given (see StandardHandles), which is told before any other
+// file is touched; else they are host file descriptors like the others.
 //
 // Files are shared with the other programs of the installation: a file
 // opened for writing is locked from its open to its close (a second writer,
@@ -38,8 +34,7 @@ class HostDos final : public ConsoleDos {
   // Every system call on files is made through `calls`, which must outlive
   // this DOS.
   HostDos(const SystemCalls& calls, HostDisk disk, ConsoleDevice& console, Machine& machine,
-          std::vector<std::string> environment, OutputBuffer* standard_output = nullptr,
-          InputReadAhead* standard_input = nullptr);
+          std::vector<std::string> environment, RedirectedStandardHandles* standard = nullptr);
 
   DosResult<Handle> open(DosPath path, Access access) override;
   DosResult<Handle> create(DosPath path, std::uint8_t attributes) override;
@@ -70,7 +65,6 @@ class HostDos final : public ConsoleDos {
   std::uint16_t from_errno(int error);
   std::uint16_t write_failure(Handle handle, int error);
   void before_other_files();
-  ssize_t read_host(Handle handle, std::span<std::uint8_t> into);
   bool take_shared_file(Handle handle, Access access, const struct stat& st);
   bool empty_unless_held(int fd);
   bool holds(const FileIdentity& file) const;
@@ -86,8 +80,7 @@ class HostDos final : public ConsoleDos {
   ConsoleDevice& console_;
   Machine& machine_;
   std::vector<std::string> environment_;
-  OutputBuffer* standard_output_;
-  InputReadAhead* standard_input_;
+  RedirectedStandardHandles* standard_;
   std::set<Handle> console_handles_;  // handles of CON
   // The files this run holds locked, by the handle that holds each.
   std::map<Handle, FileIdentity> locked_;

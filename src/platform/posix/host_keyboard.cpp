@@ -2,10 +2,9 @@
 
 namespace vornel::platform::posix {
 
-HostKeyboard::HostKeyboard(TerminalSession& terminal, HostVideo& video, OutsideRequests& requests)
+HostKeyboard::HostKeyboard(Tty& terminal, StandardHandles& standard)
     : terminal_(terminal),
-      video_(video),
-      requests_(requests),
+      standard_(standard),
       bytes_([&terminal](int timeout_ms) { return terminal.read_byte(timeout_ms); }) {}
 
 // The terminal is opened at the first key asked for.
@@ -24,12 +23,10 @@ std::optional<KeyWord> HostKeyboard::key_waiting(bool) {
 KeyWord HostKeyboard::read_key(bool) {
   if (waiting_.empty()) {
     if (!terminal_open()) return 0x0000;
-    // The program waits: what it wrote is shown first.
-    video_.present();
-  }
-  while (waiting_.empty()) {
-    requests_.serve();
-    if (auto key = terminal::decode_key(bytes_, -1)) waiting_.push_back(*key);
+    standard_.wait([this] {
+      if (auto key = terminal::decode_key(bytes_, -1)) waiting_.push_back(*key);
+      return !waiting_.empty();
+    });
   }
   const KeyWord key = waiting_.front();
   waiting_.pop_front();

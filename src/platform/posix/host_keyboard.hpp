@@ -5,19 +5,19 @@
 #include <optional>
 
 #include "platform/keyboard.hpp"
-#include "platform/posix/host_video.hpp"
-#include "platform/posix/outside_requests.hpp"
-#include "platform/posix/terminal_session.hpp"
+#include "platform/posix/standard_handles.hpp"
+#include "platform/posix/tty.hpp"
 #include "platform/terminal/key_decoder.hpp"
 
 namespace vornel::platform::posix {
 
 // The keyboard BIOS over the console terminal. Keys typed before a call are
-// kept. The wait for a key is where the requests from outside are served:
-// the end of the run leaves it as EndRequested.
+// kept. The wait for a key is the program's one wait (see StandardHandles),
+// where the requests from outside are served: the end of the run leaves it
+// as EndRequested.
 class HostKeyboard : public Keyboard {
  public:
-  HostKeyboard(TerminalSession& terminal, HostVideo& video, OutsideRequests& requests);
+  HostKeyboard(Tty& terminal, StandardHandles& standard);
 
   std::optional<KeyWord> key_waiting(bool enhanced) override;
   KeyWord read_key(bool enhanced) override;
@@ -30,9 +30,8 @@ class HostKeyboard : public Keyboard {
  private:
   bool terminal_open();
 
-  TerminalSession& terminal_;
-  HostVideo& video_;
-  OutsideRequests& requests_;
+  Tty& terminal_;
+  StandardHandles& standard_;
   terminal::TerminalBytes bytes_;
   std::deque<KeyWord> waiting_;
 };

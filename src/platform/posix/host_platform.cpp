@@ -87,19 +87,11 @@ HostPlatform::HostPlatform() : HostPlatform(process_environment()) {}
 HostPlatform::HostPlatform(std::vector<std::string> environment)
     : video_(terminal_, {.utf8 = utf8_locale(environment), .plain = plain_terminal(environment)}),
       requests_(terminal_, video_),
-      keyboard_(terminal_, video_, requests_),
+      keyboard_(terminal_, standard_),
       dos_(calls_, HostDisk::of_process(calls_, "/", working_directory()), *this, machine_,
-           std::move(environment), &standard_output_, &standard_input_) {
-  terminal_.settle_first(standard_output_, standard_input_);
+           std::move(environment), &standard_) {
+  terminal_.settle_first(standard_.output(), standard_.input());
   terminal_.catch_signals();
-}
-
-void HostPlatform::wait_for_input() {
-  if (terminal_.is_open()) video_.present();
-  for (;;) {
-    requests_.serve();
-    if (terminal_.wait_for_input(0)) return;
-  }
 }
 
 }  // namespace vornel::platform::posix

@@ -7,11 +7,10 @@
 #include "platform/posix/host_keyboard.hpp"
 #include "platform/posix/host_machine.hpp"
 #include "platform/posix/host_video.hpp"
-#include "platform/posix/input_read_ahead.hpp"
-#include "platform/posix/output_buffer.hpp"
 #include "platform/posix/outside_requests.hpp"
+#include "platform/posix/standard_handles.hpp"
 #include "platform/posix/system_calls.hpp"
-#include "platform/posix/terminal_session.hpp"
+#include "platform/posix/tty.hpp"
 
 namespace vornel::platform::posix {
 
@@ -19,7 +18,7 @@ namespace vornel::platform::posix {
 // as monitor and keyboard. The terminal is opened only at the first screen
 // or keyboard operation, so a run with both standard handles redirected
 // never touches it. The signals of the process are caught from the start
-// (see TerminalSession::catch_signals).
+// (see Signals::catch_all).
 class HostPlatform : private ConsoleDevice {
  public:
   // The process's environment is read here, once, and nowhere else.
@@ -34,7 +33,7 @@ class HostPlatform : private ConsoleDevice {
   // Ends the process as the signal that asked for the end of the run does
   // (SIGHUP for a hang-up), once the terminal is given back; returns when
   // the run ended of itself.
-  void end_as_asked() { terminal_.end_as_asked(); }
+  void end_as_asked() { terminal_.signals().end_as_asked(); }
 
  private:
   explicit HostPlatform(std::vector<std::string> environment);
@@ -44,7 +43,6 @@ class HostPlatform : private ConsoleDevice {
     return static_cast<std::uint8_t>(keyboard_.read_key(false) & 0xFF);
   }
   void discard_type_ahead() override { keyboard_.discard_type_ahead(); }
-  void wait_for_input() override;
   void serve_requests() override { requests_.serve(); }
 
   // What the process needs before anything else: the standard handles that
@@ -62,9 +60,8 @@ class HostPlatform : private ConsoleDevice {
   SystemCalls calls_;
   // The redirected standard handles outlast the terminal, which settles
   // them when given back.
-  OutputBuffer standard_output_{1};
-  InputReadAhead standard_input_{0};
-  TerminalSession terminal_;
+  StandardHandles standard_{calls_, terminal_, video_, requests_};
+  Tty terminal_;
   HostVideo video_;
   OutsideRequests requests_;
   HostKeyboard keyboard_;

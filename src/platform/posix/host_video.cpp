@@ -27,7 +27,7 @@ Cell look_of(Cell cell) {
 }  // namespace
 
 // The size is the usual one until the first use takes the terminal's.
-HostVideo::HostVideo(TerminalSession& terminal, TerminalKind kind)
+HostVideo::HostVideo(Tty& terminal, TerminalKind kind)
     : TextModeAdapter(80, 25),
       terminal_(terminal),
       canvas_(terminal),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/posix/terminal_session.hpp"
+#include "platform/posix/tty.hpp"
 #include "platform/terminal/plain_terminal.hpp"
 #include "platform/terminal/terminal_canvas.hpp"
 #include "platform/text_mode_adapter.hpp"
@@ -43,7 +43,7 @@ struct TerminalKind {
 // bottom row, as where a terminal does not report its cursor.
 class HostVideo : public TextModeAdapter {
  public:
-  explicit HostVideo(TerminalSession& terminal, TerminalKind kind = {});
+  explicit HostVideo(Tty& terminal, TerminalKind kind = {});
   ~HostVideo() override;
   HostVideo(const HostVideo&) = delete;
   HostVideo& operator=(const HostVideo&) = delete;
@@ -78,7 +78,7 @@ class HostVideo : public TextModeAdapter {
   void clear_tail(int terminal_row, int from);
   int cursor_style() const;
 
-  TerminalSession& terminal_;
+  Tty& terminal_;
   terminal::TerminalCanvas canvas_;
   terminal::PlainTerminal plain_;
   TerminalKind kind_;

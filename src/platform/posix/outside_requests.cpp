@@ -5,17 +5,18 @@
 namespace vornel::platform::posix {
 
 void OutsideRequests::serve() {
-  if (!terminal_.any_request()) return;
-  if (terminal_.end_signal() != 0) throw EndRequested{};
-  if (terminal_.take_stop_request()) {
+  Signals& signals = terminal_.signals();
+  if (!signals.any_request()) return;
+  if (signals.end_signal() != 0) throw EndRequested{};
+  if (signals.take_stop_request()) {
     video_.present();
     terminal_.stop_process();
     video_.redraw_below();
-  } else if (terminal_.take_continued()) {
+  } else if (signals.take_continued()) {
     terminal_.take_again();
     video_.redraw_below();
   }
-  if (terminal_.take_resized()) video_.redraw_resized();
+  if (signals.take_resized()) video_.redraw_resized();
 }
 
 }  // namespace vornel::platform::posix

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/posix/host_video.hpp"
-#include "platform/posix/terminal_session.hpp"
+#include "platform/posix/tty.hpp"
 
 namespace vornel::platform::posix {
 
 // What the world outside asks of the running program, as the signal
-// handlers noted it in the terminal session, served at the program's waits
-// for input (and nowhere else, so the program is never caught in the middle
+// handlers noted it in the tty's Signals, served at the
+// program's waits for input (and nowhere else, so the program is never caught in the middle
 // of its work):
 //   - the end of the run (SIGTERM, SIGHUP, SIGINT, the terminal hung up):
 //     EndRequested is thrown;
@@ -19,14 +19,13 @@ namespace vornel::platform::posix {
 //   - a resized window (SIGWINCH): the screen drawn again at the new size.
 class OutsideRequests {
  public:
-  OutsideRequests(TerminalSession& terminal, HostVideo& video)
-      : terminal_(terminal), video_(video) {}
+  OutsideRequests(Tty& terminal, HostVideo& video) : terminal_(terminal), video_(video) {}
 
   // Serves what was asked since the last call.
   void serve();
 
  private:
-  TerminalSession& terminal_;
+  Tty& terminal_;
   HostVideo& video_;
 };
 

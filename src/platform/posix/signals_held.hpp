@@ -4,7 +4,7 @@
 
 namespace vornel::platform::posix {
 
-// Every signal held back while it lives (the session's handlers among them),
+// Every signal held back while it lives (the handlers of Signals among them),
 // so that none runs between a call of the host and the count of what the
 // call did: a handler that did the same work again from the count would do
 // part of it twice. What came meanwhile is delivered at its end. It costs two

@@ -132,7 +132,7 @@ class SessionInput : public ::testing::Test {
   }
 
   int fds_[2] = {-1, -1};
-  std::optional<TerminalSession> session_;
+  std::optional<Tty> session_;
 };
 
 TEST_F(SessionInput, KeysTypedAroundTheCursorReportAreKept) {

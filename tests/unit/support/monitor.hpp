@@ -46,7 +46,7 @@ class Monitor {
 
  private:
   int fds_[2] = {-1, -1};
-  std::optional<TerminalSession> session_;
+  std::optional<Tty> session_;
   std::optional<HostVideo> video_;
 };
 

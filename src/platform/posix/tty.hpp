@@ -2,8 +2,6 @@
 
 #include <termios.h>
 
-#include <atomic>
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -15,6 +13,7 @@
 
 #include "platform/posix/input_read_ahead.hpp"
 #include "platform/posix/output_buffer.hpp"
+#include "platform/posix/signals.hpp"
 #include "platform/terminal/terminal_output.hpp"
 
 namespace vornel::platform::posix {
@@ -33,32 +32,27 @@ struct TerminalPosition {
 // The console is the terminal of standard output or, failing that, of
 // standard input; when neither is one, the controlling terminal.
 //
-// The session also keeps what the signals of the process ask for. A signal
-// handler only notes the request and wakes the program's wait; the program
-// serves it at its next wait (see OutsideRequests), never in the middle of
-// its work.
-class TerminalSession final : public terminal::TerminalOutput {
+// The tty holds the signals of the process (see Signals), which give
+// its terminal back when one ends the process.
+class Tty final : public terminal::TerminalOutput {
  public:
-  TerminalSession() = default;
-  // A session over a descriptor that the caller owns and keeps open (a
+  Tty() = default;
+  // A tty over a descriptor that the caller owns and keeps open (a
   // pseudo-terminal, a pipe, /dev/null): its mode is left alone, no signal
   // is caught, and `size` stands for a window size it cannot report.
-  TerminalSession(int fd, std::pair<int, int> size);
-  TerminalSession(const TerminalSession&) = delete;
-  TerminalSession& operator=(const TerminalSession&) = delete;
-  ~TerminalSession();
+  Tty(int fd, std::pair<int, int> size);
+  Tty(const Tty&) = delete;
+  Tty& operator=(const Tty&) = delete;
+  ~Tty();
 
   // Whether standard input or output is a terminal: the console, which the
   // program will show its screen on.
   bool serves_console() const;
 
-  // Catches the signals of the process for the whole run. A request to end
-  // (SIGTERM, SIGHUP, SIGINT) is noted, to be served at the next wait; so,
-  // once the terminal is taken, are a stop (SIGTSTP), the going on after one
-  // (SIGCONT) and a resized window (SIGWINCH). Every other signal whose
-  // default ends the process gives the terminal back and ends it at once. A
-  // signal ignored at start stays ignored.
+  // Catches the signals of the process for the whole run (see
+  // Signals::catch_all); once the terminal is taken, its requests too.
   void catch_signals();
+  Signals& signals() { return signals_; }
 
   // Opens the console and puts it in raw mode; false when there is no
   // terminal. While standard input is not the terminal, the keyboard is not
@@ -88,24 +82,6 @@ class TerminalSession final : public terminal::TerminalOutput {
   // SIGHUP does).
   int read_byte(int timeout_ms);
 
-  // Waits until descriptor `fd` has something to read (or has failed):
-  // true; false when a signal noted a request first.
-  bool wait_for_input(int fd);
-
-  // The signal that asked for the end of the run, SIGTERM, SIGHUP or
-  // SIGINT; 0 while none did.
-  int end_signal() const { return end_signal_; }
-  // Each is true once after its signal came: SIGTSTP, SIGCONT, SIGWINCH.
-  // Whether any request waits to be served, read without taking it.
-  bool any_request() const {
-    return end_signal_.load(std::memory_order_relaxed) != 0 ||
-           stop_requested_.load(std::memory_order_relaxed) ||
-           continued_.load(std::memory_order_relaxed) || resized_.load(std::memory_order_relaxed);
-  }
-  bool take_stop_request() { return stop_requested_.exchange(false); }
-  bool take_continued() { return continued_.exchange(false); }
-  bool take_resized() { return resized_.exchange(false); }
-
   // Stops the process as SIGTSTP does, the terminal given back meanwhile
   // (the output collected, the farewell and the saved mode). When it goes
   // on, the terminal is taken again in raw mode; what it shows is no longer
@@ -114,10 +90,6 @@ class TerminalSession final : public terminal::TerminalOutput {
   // The terminal in raw mode again, as when it was opened (after the process
   // was stopped by others, while the shell may have set its own mode).
   void take_again();
-
-  // Ends the process as the signal that asked for the end does; returns
-  // when none asked, or when that signal is ignored (a hang-up under nohup).
-  void end_as_asked();
 
   // Asks the terminal where its cursor is and waits at most timeout_ms for
   // the answer. Bytes that come meanwhile (keys typed ahead) are kept for
@@ -130,7 +102,7 @@ class TerminalSession final : public terminal::TerminalOutput {
   // The text that gives the terminal back its ordinary look (colours,
   // cursor, the row to go on at), sent after everything else. It stands for
   // the terminal as it will be when the output now collected is written.
-  void set_farewell(std::string_view text) override;
+  void set_farewell(std::string_view text) override { signals_.set_farewell(text); }
 
   // Called once when the terminal is given back in an orderly way, before
   // the farewell, to send what is still to be shown.
@@ -145,17 +117,7 @@ class TerminalSession final : public terminal::TerminalOutput {
   void restore_from_signal();
 
  private:
-  static constexpr std::size_t kFarewellSize = 96;
-  struct Farewell {
-    char text[kFarewellSize] = {};
-    std::size_t size = 0;
-  };
-
-  static void on_request(int signal_number);
-  bool note_request(int signal_number);
-  void ask_end(int signal_number);
-  void wake();
-  void drain_wakes();
+  static void give_back_from_signal(void* tty);
   void enter_raw_mode();
   void count_cooked_bytes();
   int after_cooked(unsigned char byte);
@@ -171,12 +133,6 @@ class TerminalSession final : public terminal::TerminalOutput {
   bool keeps_signal_keys_ = false;
   std::pair<int, int> fallback_size_{24, 80};
   termios saved_{};
-  // A self-pipe: a signal handler writes a byte, the waits poll the read end.
-  int wake_[2] = {-1, -1};
-  std::atomic<int> end_signal_{0};
-  std::atomic<bool> stop_requested_{false};
-  std::atomic<bool> continued_{false};
-  std::atomic<bool> resized_{false};
   std::string pending_;
   std::deque<std::uint8_t> read_ahead_;
   // Bytes still to be read that the terminal took in cooked mode.
@@ -185,10 +141,7 @@ class TerminalSession final : public terminal::TerminalOutput {
   std::function<void()> last_output_;
   OutputBuffer* output_first_ = nullptr;
   InputReadAhead* input_first_ = nullptr;
-  // Two farewells: the one in use stays whole while the other is rewritten,
-  // so a signal handler always finds a complete text.
-  Farewell farewells_[2];
-  volatile std::sig_atomic_t farewell_in_use_ = 0;
+  Signals signals_;
 };
 
 }  // namespace vornel::platform::posix

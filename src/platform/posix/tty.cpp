@@ -1,72 +1,20 @@
-#include "platform/posix/terminal_session.hpp"
+#include "platform/posix/tty.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstring>
-#include <span>
+#include <csignal>
 
 #include "platform/terminal/terminal_sequences.hpp"
 
 namespace vornel::platform::posix {
 
 namespace {
-
-// The session that a signal handler serves. A signal handler can reach
-// nothing else, so this one pointer is the exception to keeping state in
-// objects.
-TerminalSession* g_active_session = nullptr;
-
-// What the handlers note is read and written as whole values.
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
-
-// Signals that are requests from outside, noted by the handler and served
-// at the program's next wait: the end of the run, caught for the whole run;
-// a stop, the going on after one and a resized window, caught once the
-// terminal is taken (before that a stop has nothing to give back).
-constexpr int kEndRequests[] = {SIGTERM, SIGHUP, SIGINT};
-constexpr int kTerminalRequests[] = {SIGTSTP, SIGCONT, SIGWINCH};
-
-// Every other signal whose default ends the process, a failure among them:
-// the terminal is given back at once, and the process ends as the signal
-// does.
-constexpr int kEndsAtOnce[] = {
-    SIGQUIT,   SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGABRT, SIGTRAP,
-    SIGSYS,    SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGALRM,
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-};
-
-void restore_on_signal(int signal_number) {
-  if (g_active_session) g_active_session->restore_from_signal();
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
-}
-
-// A signal that was ignored at start stays ignored (nohup). The handler is
-// set and the action found is read in one call; an ignored one is put back.
-void catch_each(std::span<const int> signals, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  for (int sig : signals) {
-    struct sigaction found {};
-    if (::sigaction(sig, &action, &found) == 0 && found.sa_handler == SIG_IGN) {
-      ::sigaction(sig, &found, nullptr);
-    }
-  }
-}
 
 // Sets the terminal's mode. A request to end may cut the call short while the
 // output drains; the mode is set all the same.
@@ -147,86 +95,26 @@ std::optional<FoundReport> find_report(std::string_view bytes) {
 
 }  // namespace
 
-TerminalSession::TerminalSession(int fd, std::pair<int, int> size)
-    : fd_(fd), owns_fd_(false), fallback_size_(size) {}
+Tty::Tty(int fd, std::pair<int, int> size) : fd_(fd), owns_fd_(false), fallback_size_(size) {}
 
-TerminalSession::~TerminalSession() {
+Tty::~Tty() {
   restore();
-  if (g_active_session == this) g_active_session = nullptr;
-  for (int fd : wake_) {
-    if (fd >= 0) ::close(fd);
-  }
+  signals_.release();
 }
 
-bool TerminalSession::serves_console() const {
+bool Tty::serves_console() const {
   return !owns_fd_ || ::isatty(0) == 1 || ::isatty(1) == 1;
 }
 
-// The handlers of the end and the failures stay for the whole run; the
-// self-pipe is made here, before any file of the program is open. A request
-// to end cuts short a call that waits (a read or a write of a FIFO or of a
-// slow device), which then serves it; the waits for input are woken by the
-// self-pipe. The terminal's requests let interrupted calls go on.
-void TerminalSession::catch_signals() {
-  g_active_session = this;
-  if (wake_[0] < 0 && ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
-  catch_each(kEndRequests, on_request, 0);
-  catch_each(kEndsAtOnce, restore_on_signal, 0);
+void Tty::catch_signals() {
+  signals_.catch_all({&Tty::give_back_from_signal, this});
 }
 
-void TerminalSession::on_request(int signal_number) {
-  // Only async-signal-safe calls, and errno as it was.
-  const int saved_errno = errno;
-  if (!g_active_session || !g_active_session->note_request(signal_number)) {
-    restore_on_signal(signal_number);
-  }
-  errno = saved_errno;
+void Tty::give_back_from_signal(void* tty) {
+  static_cast<Tty*>(tty)->restore_from_signal();
 }
 
-// False when the process is to end at once: a second request to terminate
-// (SIGTERM or SIGINT) means that the first one was not served in time. A
-// hang-up is often told twice (by the kernel and by the shell) and counts
-// once.
-bool TerminalSession::note_request(int signal_number) {
-  switch (signal_number) {
-    case SIGTSTP:
-      stop_requested_ = true;
-      break;
-    case SIGCONT:
-      continued_ = true;
-      break;
-    case SIGWINCH:
-      resized_ = true;
-      break;
-    default: {
-      int none = 0;
-      if (!end_signal_.compare_exchange_strong(none, signal_number) && signal_number != SIGHUP) {
-        return false;
-      }
-    }
-  }
-  wake();
-  return true;
-}
-
-void TerminalSession::ask_end(int signal_number) {
-  int none = 0;
-  end_signal_.compare_exchange_strong(none, signal_number);
-}
-
-void TerminalSession::wake() {
-  if (wake_[1] < 0) return;
-  const char byte = 0;
-  (void)!::write(wake_[1], &byte, 1);
-}
-
-void TerminalSession::drain_wakes() {
-  char bytes[64];
-  while (wake_[0] >= 0 && ::read(wake_[0], bytes, sizeof bytes) > 0) {
-  }
-}
-
-bool TerminalSession::open() {
+bool Tty::open() {
   if (fd_ >= 0) return true;
   if (given_back_) return false;
   const int fd = open_console();
@@ -237,7 +125,7 @@ bool TerminalSession::open() {
   }
   fd_ = fd;
   keeps_signal_keys_ = ::isatty(0) != 1;
-  if (g_active_session == this) catch_each(kTerminalRequests, on_request, SA_RESTART);
+  signals_.catch_terminal_requests();
   enter_raw_mode();
   return true;
 }
@@ -249,7 +137,7 @@ bool TerminalSession::open() {
 // In the background, setting the mode stops the process (SIGTTOU) until it
 // is in the foreground again; the going on from that stop comes before the
 // program shows anything on the terminal, so it asks for nothing.
-void TerminalSession::enter_raw_mode() {
+void Tty::enter_raw_mode() {
   count_cooked_bytes();
   termios raw = saved_;
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
@@ -258,7 +146,7 @@ void TerminalSession::enter_raw_mode() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   set_mode(fd_, TCSANOW, raw);
-  continued_ = false;
+  signals_.forget_continued();
 }
 
 // Bytes typed before raw mode (while the shell still started the program, or
@@ -266,7 +154,7 @@ void TerminalSession::enter_raw_mode() {
 // line feed (ICRNL). In canonical mode the terminal counts only the whole
 // lines waiting, which are exactly the bytes that can hold such a line feed.
 // A mode found raw is the program's own: the count made before still holds.
-void TerminalSession::count_cooked_bytes() {
+void Tty::count_cooked_bytes() {
   termios found{};
   if (::tcgetattr(fd_, &found) != 0 || (found.c_lflag & ICANON) == 0) return;
   int waiting = 0;
@@ -277,44 +165,29 @@ void TerminalSession::count_cooked_bytes() {
 }
 
 // A line feed among the bytes taken in cooked mode stands for the Enter typed.
-int TerminalSession::after_cooked(unsigned char byte) {
+int Tty::after_cooked(unsigned char byte) {
   if (cooked_left_ == 0) return byte;
   --cooked_left_;
   return byte == '\n' ? '\r' : byte;
 }
 
-void TerminalSession::take_again() {
+void Tty::take_again() {
   if (fd_ >= 0 && owns_fd_) enter_raw_mode();
 }
 
-void TerminalSession::stop_process() {
+void Tty::stop_process() {
   const bool holds = fd_ >= 0 && owns_fd_;
   if (holds) {
     flush();
-    const Farewell& f = farewells_[farewell_in_use_];
-    write_all(std::string_view(f.text, f.size));
+    write_all(signals_.farewell());
     set_mode(fd_, TCSADRAIN, saved_);
   }
-  struct sigaction ours {};
-  ::sigaction(SIGTSTP, nullptr, &ours);
-  ::signal(SIGTSTP, SIG_DFL);
-  ::raise(SIGTSTP);
-  // The process goes on here; the caller draws the screen again.
-  ::sigaction(SIGTSTP, &ours, nullptr);
-  continued_ = false;
+  signals_.stop_here();
+  // The caller draws the screen again.
   if (holds) enter_raw_mode();
 }
 
-void TerminalSession::end_as_asked() {
-  const int sig = end_signal_;
-  if (sig == 0) return;
-  struct sigaction found {};
-  if (::sigaction(sig, nullptr, &found) != 0 || found.sa_handler == SIG_IGN) return;
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-}
-
-void TerminalSession::write_all(std::string_view bytes) {
+void Tty::write_all(std::string_view bytes) {
   if (output_first_) output_first_->write_out();
   std::size_t done = 0;
   while (fd_ >= 0 && done < bytes.size()) {
@@ -326,16 +199,16 @@ void TerminalSession::write_all(std::string_view bytes) {
   bytes_sent_ += done;
 }
 
-void TerminalSession::flush() {
+void Tty::flush() {
   if (pending_.empty()) return;
   write_all(pending_);
   pending_.clear();
 }
 
 // Only a wait for ever is cut short by a request.
-int TerminalSession::read_from_terminal(int timeout_ms) {
+int Tty::read_from_terminal(int timeout_ms) {
   for (;;) {
-    pollfd p[2] = {{fd_, POLLIN, 0}, {timeout_ms < 0 ? wake_[0] : -1, POLLIN, 0}};
+    pollfd p[2] = {{fd_, POLLIN, 0}, {timeout_ms < 0 ? signals_.wake_fd() : -1, POLLIN, 0}};
     const int ready = ::poll(p, 2, timeout_ms);
     if (ready < 0 && errno == EINTR) {
       if (timeout_ms < 0) return -1;
@@ -343,7 +216,7 @@ int TerminalSession::read_from_terminal(int timeout_ms) {
     }
     if (ready == 0) return -1;
     if (ready > 0 && p[1].revents != 0) {
-      drain_wakes();
+      signals_.drain_wakes();
       return -1;
     }
     unsigned char byte = 0;
@@ -351,24 +224,12 @@ int TerminalSession::read_from_terminal(int timeout_ms) {
     if (n < 0 && errno == EINTR) continue;
     if (n == 1) return after_cooked(byte);
     hung_up_ = true;
-    ask_end(SIGHUP);
+    signals_.ask_end(SIGHUP);
     return -1;
   }
 }
 
-bool TerminalSession::wait_for_input(int fd) {
-  pollfd p[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-  const int ready = ::poll(p, 2, -1);
-  // A wait that cannot be made is left to the read.
-  if (ready < 0) return errno != EINTR;
-  if (p[1].revents != 0) {
-    drain_wakes();
-    return false;
-  }
-  return true;
-}
-
-int TerminalSession::read_byte(int timeout_ms) {
+int Tty::read_byte(int timeout_ms) {
   if (fd_ < 0) return -1;
   if (!read_ahead_.empty()) {
     const std::uint8_t b = read_ahead_.front();
@@ -384,7 +245,7 @@ int TerminalSession::read_byte(int timeout_ms) {
 // After an Esc, while a report is still owed: reads on as long as the bytes
 // follow the form of a report. A whole report is dropped; other bytes are
 // kept to be read as keys.
-bool TerminalSession::drop_late_report() {
+bool Tty::drop_late_report() {
   std::string bytes = "\x1b";
   TerminalPosition at;
   std::size_t end = std::string_view::npos;
@@ -402,7 +263,7 @@ bool TerminalSession::drop_late_report() {
   return false;
 }
 
-std::optional<TerminalPosition> TerminalSession::cursor_position(int timeout_ms) {
+std::optional<TerminalPosition> Tty::cursor_position(int timeout_ms) {
   if (fd_ < 0) return std::nullopt;
   send(terminal::kCursorPositionRequest);
   flush();
@@ -426,7 +287,7 @@ std::optional<TerminalPosition> TerminalSession::cursor_position(int timeout_ms)
   return std::nullopt;
 }
 
-std::pair<int, int> TerminalSession::size() const {
+std::pair<int, int> Tty::size() const {
   winsize ws{};
   if (fd_ >= 0 && ::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     return {ws.ws_row, ws.ws_col};
@@ -434,15 +295,7 @@ std::pair<int, int> TerminalSession::size() const {
   return fallback_size_;
 }
 
-void TerminalSession::set_farewell(std::string_view text) {
-  const int next = 1 - farewell_in_use_;
-  Farewell& f = farewells_[next];
-  f.size = std::min(text.size(), kFarewellSize);
-  std::memcpy(f.text, text.data(), f.size);
-  farewell_in_use_ = next;
-}
-
-void TerminalSession::restore() {
+void Tty::restore() {
   if (fd_ >= 0) {
     if (last_output_) std::exchange(last_output_, nullptr)();
     flush();
@@ -450,20 +303,19 @@ void TerminalSession::restore() {
   restore_from_signal();
 }
 
-void TerminalSession::restore_from_signal() {
+void Tty::restore_from_signal() {
   // Only async-signal-safe calls: this runs from a signal handler too.
   if (output_first_) output_first_->write_out();
   if (input_first_) input_first_->give_back();
   if (fd_ < 0) return;
-  const Farewell& f = farewells_[farewell_in_use_];
-  write_all(std::string_view(f.text, f.size));
+  write_all(signals_.farewell());
   given_back_ = true;
   if (owns_fd_) {
     set_mode(fd_, TCSAFLUSH, saved_);
     ::close(fd_);
   }
   fd_ = -1;
-  if (g_active_session == this) g_active_session = nullptr;
+  signals_.release();
 }
 
 }  // namespace vornel::platform::posix
