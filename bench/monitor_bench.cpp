@@ -67,7 +67,7 @@ void BM_BytesPerCharacterTyped(benchmark::State& state) {
   });
   for (auto _ : state) {
     keys_read = 0;
-    console.screen.show_text("> ", vornel::Ending::none);
+    console.screen.show_text("> ", vornel::base::Ending::none);
     console.sim.keyboard.type(line + "\r");
     benchmark::DoNotOptimize(editor.read_line());
     console.screen.line_end();
@@ -83,7 +83,8 @@ void BM_BytesPerScreenOfOutput(benchmark::State& state) {
   std::size_t screens = 0;
   const std::size_t start = console.session.bytes_sent();
   for (auto _ : state) {
-    for (int row = 0; row < 24; ++row) console.screen.show_text(text, vornel::Ending::line_end);
+    for (int row = 0; row < 24; ++row)
+      console.screen.show_text(text, vornel::base::Ending::line_end);
     console.video.present();
     ++screens;
   }

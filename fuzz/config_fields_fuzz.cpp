@@ -18,6 +18,11 @@
 
 using namespace vornel;
 
+using vornel::base::kMaxTextLength;
+using vornel::base::RuntimeError;
+using vornel::base::TextStorage;
+namespace err = vornel::base::err;
+
 namespace {
 
 constexpr int kMostFields = 64;

@@ -18,6 +18,10 @@
 
 using namespace vornel;
 
+using vornel::base::RuntimeError;
+using vornel::base::upper;
+namespace err = vornel::base::err;
+
 namespace {
 
 // The sim DOS with a current directory of the input's choosing.

@@ -20,6 +20,11 @@
 
 using namespace vornel;
 
+using vornel::base::ErrorKind;
+using vornel::base::RuntimeError;
+using vornel::base::Text;
+namespace err = vornel::base::err;
+
 namespace {
 
 constexpr int kMostLines = 64;

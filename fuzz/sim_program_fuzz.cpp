@@ -34,6 +34,9 @@
 #include "support/temp_dir.hpp"
 
 using namespace vornel;
+
+using vornel::base::RuntimeError;
+
 using platform::sim::DosCall;
 using platform::sim::Fault;
 

@@ -20,6 +20,9 @@
 
 using namespace vornel;
 
+using vornel::base::RuntimeError;
+namespace err = vornel::base::err;
+
 namespace {
 
 constexpr int kMantissaDigits = 18;

@@ -11,6 +11,9 @@
 
 namespace vornel {
 
+using base::RuntimeError;
+namespace err = base::err;
+
 int run_program(Program& program) {
   const platform::Platform platform = program.platform;
   const EndingContext ending{platform, program.screen, program.channels, program.request};

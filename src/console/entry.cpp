@@ -7,6 +7,9 @@
 
 namespace vornel {
 
+using base::Ending;
+using base::Text;
+
 namespace {
 
 // The fields of a line for the given number of targets, or none when the

@@ -8,6 +8,11 @@
 
 namespace vornel {
 
+using base::raise_error;
+using base::RuntimeError;
+using base::Text;
+namespace err = base::err;
+
 namespace {
 
 // The cursor while a key is awaited: an underline in overwrite mode, a

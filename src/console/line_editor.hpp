@@ -20,7 +20,7 @@ class LineEditor {
 
   // Returns the line when Enter (or a CR byte) is taken. Ctrl-C and
   // Ctrl-Break raise the break; the end of redirected input raises error 62.
-  Text read_line();
+  base::Text read_line();
 
  private:
   class Session;

@@ -8,6 +8,10 @@
 
 namespace vornel {
 
+using base::Ending;
+using base::raise_error;
+namespace err = base::err;
+
 namespace {
 
 bool is_console_device(platform::DosResult<std::uint16_t> info) {

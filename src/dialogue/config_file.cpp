@@ -5,6 +5,9 @@
 
 namespace vornel {
 
+using base::Text;
+using base::TextStorage;
+
 void open_configuration(Channels& channels) {
   channels.open(kConfigurationFile, kConfigurationChannel, kDefaultRecordLength,
                 ChannelMode::input);

@@ -16,7 +16,7 @@ inline constexpr int kConfigurationChannel = 1;
 void open_configuration(Channels& channels);
 
 // The next item of the configuration, as a text or as a number.
-Text read_text_item(Channels& channels, TextStorage& storage);
-float read_number_item(Channels& channels, TextStorage& storage);
+base::Text read_text_item(Channels& channels, base::TextStorage& storage);
+float read_number_item(Channels& channels, base::TextStorage& storage);
 
 }  // namespace vornel

@@ -11,6 +11,10 @@
 
 namespace vornel {
 
+using base::Ending;
+using base::Text;
+using base::TextStorage;
+
 namespace {
 
 constexpr std::string_view kBanner = "Vornel Version 1.1 by Oxbarrow";

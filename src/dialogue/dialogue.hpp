@@ -14,8 +14,8 @@ struct DialogueContext {
   Screen& screen;
   Entry& entry;
   Channels& channels;
-  TextStorage& texts;
-  Location& request;
+  base::TextStorage& texts;
+  base::Location& request;
 };
 
 // The paging dialogue, from the configuration to the closing report.

@@ -5,6 +5,12 @@
 
 namespace vornel {
 
+using base::Ending;
+using base::join;
+using base::raise_error;
+using base::Text;
+namespace err = base::err;
+
 Text page_file_name(std::string_view page_dir, std::string_view node_text) {
   return join(join(page_dir, kPageFileInfix), node_text);
 }

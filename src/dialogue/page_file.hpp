@@ -14,7 +14,7 @@ inline constexpr int kPageChannel = 2;
 
 // The page directory, "page.00" and the node entry joined, unchecked: the
 // name rules at the open keep only the entry's first character.
-Text page_file_name(std::string_view page_dir, std::string_view node_text);
+base::Text page_file_name(std::string_view page_dir, std::string_view node_text);
 
 // Opens the page file for writing on its channel; an existing file is
 // replaced when the channel is closed. A node entry that holds \, / or :

@@ -30,7 +30,7 @@ enum class RequestPoint : std::uint16_t {
 
 inline constexpr std::uint16_t kDialogueSegment = 0x0E3C;
 
-inline constexpr Location location_of(RequestPoint point) {
+inline constexpr base::Location location_of(RequestPoint point) {
   return {kDialogueSegment, static_cast<std::uint16_t>(point)};
 }
 

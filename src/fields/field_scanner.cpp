@@ -6,6 +6,12 @@
 
 namespace vornel {
 
+using base::join;
+using base::raise_error;
+using base::Text;
+using base::TextStorage;
+namespace err = base::err;
+
 namespace {
 
 constexpr unsigned char kBlank = 0x20;

@@ -13,6 +13,11 @@
 #include "fields/text_number_fast_paths.hpp"
 
 namespace vornel {
+
+using base::raise_error;
+using base::upper;
+namespace err = base::err;
+
 namespace text_number {
 namespace {
 

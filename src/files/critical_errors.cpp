@@ -6,6 +6,9 @@
 
 namespace vornel {
 
+using base::raise_error;
+namespace err = base::err;
+
 namespace c = platform::critical;
 
 std::uint8_t critical_error_number(platform::CriticalCondition condition,

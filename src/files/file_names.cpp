@@ -8,6 +8,10 @@
 
 namespace vornel {
 
+using base::raise_error;
+using base::upper;
+namespace err = base::err;
+
 namespace {
 
 constexpr std::array<std::string_view, 9> kDeviceNames{"KYBD", "SCRN", "CONS", "COM1", "COM2",

@@ -4,6 +4,10 @@
 
 namespace vornel {
 
+using base::Ending;
+using base::raise_error;
+namespace err = base::err;
+
 namespace {
 
 Channel& select(Channels& channels, int number, ChannelMode wanted, std::uint8_t wrong_mode) {

@@ -32,7 +32,7 @@ class ChannelWriter {
 
   // Writes the text's bytes unchanged, then CR LF for a line end. A line in a
   // file is never broken, however long.
-  void print(std::string_view text, Ending ending);
+  void print(std::string_view text, base::Ending ending);
 
  private:
   void write_byte(unsigned char byte);

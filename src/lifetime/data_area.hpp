@@ -12,7 +12,7 @@ inline constexpr std::uint32_t kDataAreaLimit = 0x10000;
 inline constexpr std::uint32_t kFixedData = 2368;
 inline constexpr std::uint32_t kStackSize = 2048;
 inline constexpr std::uint32_t kStackTop = kFixedData + kStackSize;
-static_assert(kDataAreaLimit - kStackTop == TextStorage::kCapacity,
+static_assert(kDataAreaLimit - kStackTop == base::TextStorage::kCapacity,
               "the text storage takes the rest of a full data area");
 
 // The least stack that must be left when the dialogue starts.

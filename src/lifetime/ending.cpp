@@ -4,6 +4,9 @@
 
 namespace vornel {
 
+using base::ErrorKind;
+using base::RuntimeError;
+
 namespace {
 
 namespace vn = platform::vector_number;

@@ -16,11 +16,11 @@ struct EndingContext {
   Screen& screen;
   Channels& channels;
   // The request point that a report names.
-  const Location& request;
+  const base::Location& request;
 };
 
 // The cause of the end that a failure brings.
-EndCause end_cause_of(const RuntimeError& error);
+EndCause end_cause_of(const base::RuntimeError& error);
 
 // The ending: closes every channel (reporting a failure to close and going
 // on), shows the key prompt after an error or break on the console, gives back

@@ -6,6 +6,9 @@
 
 namespace vornel {
 
+using base::raise_error;
+namespace err = base::err;
+
 namespace {
 
 // The segment of the program's run-time code, and where each handler starts

@@ -4,6 +4,10 @@
 
 namespace vornel {
 
+using base::error_text;
+using base::ErrorKind;
+using base::RuntimeError;
+
 namespace {
 
 constexpr std::string_view kModuleName = "VRNL11  ";

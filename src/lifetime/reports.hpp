@@ -28,7 +28,7 @@ class ReportWriter {
 };
 
 // The report of a failure.
-void write_report(platform::Dos& dos, Screen& screen, const RuntimeError& error);
+void write_report(platform::Dos& dos, Screen& screen, const base::RuntimeError& error);
 
 // The text of a low-level failure, with its name.
 void write_low_level_failure(platform::Dos& dos, Screen& screen, LowLevelFailure failure);

@@ -9,6 +9,10 @@
 
 namespace vornel {
 
+using base::FatalError;
+using base::RuntimeError;
+using base::StartupError;
+
 namespace {
 
 namespace vn = platform::vector_number;

@@ -40,7 +40,7 @@ struct StartupRecord {
 struct StartupContext {
   platform::Platform platform;
   Screen& screen;
-  TextStorage& texts;
+  base::TextStorage& texts;
 };
 
 // Start-up, up to the dialogue: the DOS version, the memory, the vectors and

@@ -24,6 +24,10 @@
 #include "fields/text_number.hpp"
 
 namespace vornel {
+
+using base::RuntimeError;
+namespace err = base::err;
+
 namespace {
 
 using namespace text_number_reference;

@@ -12,6 +12,13 @@
 #include "support/sim_program.hpp"
 
 namespace vornel {
+
+using base::ErrorKind;
+using base::join;
+using base::RuntimeError;
+using base::Text;
+namespace err = base::err;
+
 namespace {
 
 constexpr const char* kNodePrompt = "Enter node # to page: ";

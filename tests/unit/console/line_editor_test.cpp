@@ -9,6 +9,13 @@
 #include "support/sim_program.hpp"
 
 namespace vornel {
+
+using base::Ending;
+using base::ErrorKind;
+using base::RuntimeError;
+using base::Text;
+namespace err = base::err;
+
 namespace {
 
 using platform::KeyWord;

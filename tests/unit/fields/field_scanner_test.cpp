@@ -11,6 +11,11 @@
 #include "base/runtime_error.hpp"
 
 namespace vornel {
+
+using base::RuntimeError;
+using base::TextStorage;
+namespace err = base::err;
+
 namespace {
 
 // The bytes of a file, handed out one at a time; only the byte just read can

@@ -9,6 +9,11 @@
 #include "base/runtime_error.hpp"
 
 namespace vornel {
+
+using base::ErrorKind;
+using base::RuntimeError;
+namespace err = base::err;
+
 namespace {
 
 // The value of a conversion, or the number of the error it raised.

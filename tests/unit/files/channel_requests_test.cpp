@@ -11,6 +11,9 @@
 #include "support/paging_run.hpp"
 
 namespace vornel {
+
+using base::Ending;
+
 namespace {
 
 using platform::sim::DosCall;

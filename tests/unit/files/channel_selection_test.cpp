@@ -13,6 +13,10 @@
 #include "support/sim_program.hpp"
 
 namespace vornel {
+
+using base::Ending;
+namespace err = base::err;
+
 namespace {
 
 using platform::sim::DosCall;

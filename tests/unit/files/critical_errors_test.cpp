@@ -13,6 +13,9 @@
 #include "support/paging_run.hpp"
 
 namespace vornel {
+
+namespace err = base::err;
+
 namespace {
 
 namespace c = platform::critical;

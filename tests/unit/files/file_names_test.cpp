@@ -7,6 +7,9 @@
 #include "support/sim_program.hpp"
 
 namespace vornel {
+
+using base::RuntimeError;
+
 namespace {
 
 struct NameCase {

@@ -15,6 +15,10 @@
 #include "support/paging_run.hpp"
 
 namespace vornel {
+
+using base::Ending;
+namespace err = base::err;
+
 namespace {
 
 namespace c = platform::critical;

@@ -11,6 +11,10 @@
 #include "support/paging_run.hpp"
 
 namespace vornel {
+
+using base::Ending;
+namespace err = base::err;
+
 namespace {
 
 namespace de = platform::dos_error;

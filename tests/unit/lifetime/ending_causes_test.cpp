@@ -12,6 +12,9 @@
 #include "support/paging_run.hpp"
 
 namespace vornel {
+
+using base::TextStorage;
+
 namespace {
 
 using platform::sim::DosCall;

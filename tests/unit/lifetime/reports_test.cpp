@@ -7,6 +7,9 @@
 #include "support/paging_run.hpp"
 
 namespace vornel {
+
+using base::raise_error;
+
 namespace {
 
 using platform::sim::DosCall;
