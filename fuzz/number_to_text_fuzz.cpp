@@ -14,6 +14,8 @@
 
 using namespace vornel;
 
+namespace number_text_reference = vornel::fields::number_text_reference;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::FuzzInput input(data, size);
   const std::uint16_t low = input.word();

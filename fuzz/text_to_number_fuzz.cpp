@@ -21,7 +21,14 @@
 using namespace vornel;
 
 using vornel::base::RuntimeError;
+using vornel::fields::kHighestTenExponent;
+using vornel::fields::kLowestTenExponent;
+using vornel::fields::number_value;
+using vornel::fields::NumberReading;
+using vornel::fields::read_number;
+using vornel::fields::Target;
 namespace err = vornel::base::err;
+namespace text_number_reference = vornel::fields::text_number_reference;
 
 namespace {
 

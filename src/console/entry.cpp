@@ -7,6 +7,10 @@
 
 namespace vornel {
 
+using fields::After;
+using fields::LineField;
+using fields::text_field_of_line;
+
 using base::Ending;
 using base::Text;
 

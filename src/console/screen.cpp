@@ -8,6 +8,8 @@
 
 namespace vornel {
 
+using fields::printed_form;
+
 using base::Ending;
 using base::raise_error;
 namespace err = base::err;

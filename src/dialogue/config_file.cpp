@@ -5,6 +5,9 @@
 
 namespace vornel {
 
+using fields::number_field;
+using fields::text_field;
+
 using base::Text;
 using base::TextStorage;
 

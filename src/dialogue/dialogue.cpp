@@ -11,6 +11,9 @@
 
 namespace vornel {
 
+using fields::number_value;
+using fields::to_single;
+
 using base::Ending;
 using base::Text;
 using base::TextStorage;

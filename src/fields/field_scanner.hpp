@@ -7,7 +7,7 @@
 #include "base/text_storage.hpp"
 #include "fields/byte_source.hpp"
 
-namespace vornel {
+namespace vornel::fields {
 
 // What stands behind a field of a typed line.
 enum class After { comma, end_of_line, other };
@@ -31,4 +31,4 @@ base::Text text_field(ByteSource& bytes, base::TextStorage& storage);
 // and the errors of the number conversion.
 float number_field(ByteSource& bytes, base::TextStorage& storage);
 
-}  // namespace vornel
+}  // namespace vornel::fields

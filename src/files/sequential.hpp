@@ -11,7 +11,7 @@ namespace vornel {
 // A read operation on one input channel: selecting it refuses a channel that
 // is not open (error 52) or is open for output (error 62); the selection
 // lasts as long as the reader.
-class ChannelReader : public ByteSource {
+class ChannelReader : public fields::ByteSource {
  public:
   ChannelReader(Channels& channels, int number);
 

@@ -10,7 +10,7 @@
 
 #include "base/runtime_error.hpp"
 
-namespace vornel {
+namespace vornel::fields {
 
 using base::RuntimeError;
 using base::TextStorage;
@@ -225,4 +225,4 @@ TEST(FileFields, NumberFieldsOfAFile) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::fields

@@ -8,7 +8,7 @@
 
 #include "base/runtime_error.hpp"
 
-namespace vornel {
+namespace vornel::fields {
 
 using base::ErrorKind;
 using base::RuntimeError;
@@ -244,4 +244,4 @@ TEST(TextNumber, ToSingleRoundsToNearestAndRaisesOverflowBeyondTheLargestSingle)
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::fields
