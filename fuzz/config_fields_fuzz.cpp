@@ -18,6 +18,8 @@
 
 using namespace vornel;
 
+using vornel::files::Channels;
+
 using vornel::base::kMaxTextLength;
 using vornel::base::RuntimeError;
 using vornel::base::TextStorage;

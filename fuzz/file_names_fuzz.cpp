@@ -18,6 +18,10 @@
 
 using namespace vornel;
 
+using vornel::files::full_path;
+using vornel::files::FullPath;
+using vornel::files::kMaxFullPath;
+
 using vornel::base::RuntimeError;
 using vornel::base::upper;
 namespace err = vornel::base::err;

@@ -21,7 +21,7 @@ struct Program {
   Screen screen;
   LineEditor editor;
   Entry entry;
-  Channels channels;
+  files::Channels channels;
   base::TextStorage texts;
   // The dialogue's request point of the operation in progress: the location
   // that an error report names. Before the dialogue's first request (an error

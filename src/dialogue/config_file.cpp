@@ -5,6 +5,11 @@
 
 namespace vornel {
 
+using files::ChannelMode;
+using files::ChannelReader;
+using files::Channels;
+using files::kDefaultRecordLength;
+
 using fields::number_field;
 using fields::text_field;
 

@@ -13,10 +13,10 @@ inline constexpr std::string_view kConfigurationFile = "oxvrnl.cfg";
 inline constexpr int kConfigurationChannel = 1;
 
 // Opens the configuration file on its channel for reading.
-void open_configuration(Channels& channels);
+void open_configuration(files::Channels& channels);
 
 // The next item of the configuration, as a text or as a number.
-base::Text read_text_item(Channels& channels, base::TextStorage& storage);
-float read_number_item(Channels& channels, base::TextStorage& storage);
+base::Text read_text_item(files::Channels& channels, base::TextStorage& storage);
+float read_number_item(files::Channels& channels, base::TextStorage& storage);
 
 }  // namespace vornel

@@ -13,7 +13,7 @@ namespace vornel {
 struct DialogueContext {
   Screen& screen;
   Entry& entry;
-  Channels& channels;
+  files::Channels& channels;
   base::TextStorage& texts;
   base::Location& request;
 };

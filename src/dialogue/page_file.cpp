@@ -5,6 +5,11 @@
 
 namespace vornel {
 
+using files::ChannelMode;
+using files::Channels;
+using files::ChannelWriter;
+using files::kDefaultRecordLength;
+
 using base::Ending;
 using base::join;
 using base::raise_error;

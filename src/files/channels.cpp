@@ -7,7 +7,7 @@
 #include "base/runtime_error.hpp"
 #include "files/file_names.hpp"
 
-namespace vornel {
+namespace vornel::files {
 
 using base::raise_error;
 using base::RuntimeError;
@@ -210,4 +210,4 @@ void Channels::close_all() {
   while (!table_.empty()) close_channel(table_.begin()->second);
 }
 
-}  // namespace vornel
+}  // namespace vornel::files

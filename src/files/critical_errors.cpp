@@ -4,7 +4,7 @@
 
 #include "base/runtime_error.hpp"
 
-namespace vornel {
+namespace vornel::files {
 
 using base::raise_error;
 namespace err = base::err;
@@ -50,4 +50,4 @@ platform::InterruptHandler critical_error_handler(platform::Dos& dos) {
   };
 }
 
-}  // namespace vornel
+}  // namespace vornel::files

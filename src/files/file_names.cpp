@@ -6,7 +6,7 @@
 #include "base/text.hpp"
 #include "platform/dos_names.hpp"
 
-namespace vornel {
+namespace vornel::files {
 
 using base::raise_error;
 using base::upper;
@@ -188,4 +188,4 @@ FullPath full_path(std::string_view name, platform::Dos& dos) {
   return builder.finish();
 }
 
-}  // namespace vornel
+}  // namespace vornel::files

@@ -6,7 +6,7 @@
 #include "fields/byte_source.hpp"
 #include "files/channels.hpp"
 
-namespace vornel {
+namespace vornel::files {
 
 // A read operation on one input channel: selecting it refuses a channel that
 // is not open (error 52) or is open for output (error 62); the selection
@@ -41,4 +41,4 @@ class ChannelWriter {
   Channel& channel_;
 };
 
-}  // namespace vornel
+}  // namespace vornel::files

@@ -14,7 +14,7 @@ enum class EndCause { normal, error, brk, startup_error, low_level_failure };
 struct EndingContext {
   platform::Platform platform;
   Screen& screen;
-  Channels& channels;
+  files::Channels& channels;
   // The request point that a report names.
   const base::Location& request;
 };

@@ -6,6 +6,8 @@
 
 namespace vornel {
 
+using files::critical_error_handler;
+
 using base::raise_error;
 namespace err = base::err;
 

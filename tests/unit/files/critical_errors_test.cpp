@@ -12,7 +12,7 @@
 #include "support/error_of.hpp"
 #include "support/paging_run.hpp"
 
-namespace vornel {
+namespace vornel::files {
 
 namespace err = base::err;
 
@@ -124,4 +124,4 @@ TEST(CriticalErrors, TheHandlerAnswersTheNextConditionAfterAnIgnoredOne) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::files

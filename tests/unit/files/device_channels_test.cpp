@@ -15,7 +15,7 @@
 #include "support/error_of.hpp"
 #include "support/sim_program.hpp"
 
-namespace vornel {
+namespace vornel::files {
 
 using base::Ending;
 namespace err = base::err;
@@ -160,4 +160,4 @@ TEST(DeviceChannels, APortIsNotReadyAndADeviceInAMissingDirectoryIsNoPath) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::files

@@ -6,7 +6,7 @@
 #include "support/error_of.hpp"
 #include "support/sim_program.hpp"
 
-namespace vornel {
+namespace vornel::files {
 
 using base::RuntimeError;
 
@@ -104,4 +104,4 @@ TEST(FileNames, ASurplusCharacterCountsAgainstTheLimit) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::files

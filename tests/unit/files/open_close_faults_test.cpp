@@ -14,7 +14,7 @@
 #include "support/error_of.hpp"
 #include "support/paging_run.hpp"
 
-namespace vornel {
+namespace vornel::files {
 
 using base::Ending;
 namespace err = base::err;
@@ -168,4 +168,4 @@ TEST(OpenCloseFaults, ACloseFailingAtTheEndOfAPagingIsReportedOnce) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::files

@@ -10,7 +10,7 @@
 #include "support/error_of.hpp"
 #include "support/paging_run.hpp"
 
-namespace vornel {
+namespace vornel::files {
 
 using base::Ending;
 namespace err = base::err;
@@ -110,4 +110,4 @@ TEST(WriteOutFaults, AFullDiskReleasesTheChannelAtOnce) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::files
