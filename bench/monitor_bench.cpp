@@ -45,12 +45,12 @@ struct Console {
   HostVideo video;
   vornel::testing::HostDirectorySim sim{"/", "/"};
   vornel::platform::Platform platform;
-  vornel::Screen screen;
+  vornel::console::Screen screen;
 };
 
 void BM_BytesPerCharacterTyped(benchmark::State& state) {
   Console console;
-  vornel::LineEditor editor(console.platform, console.screen);
+  vornel::console::LineEditor editor(console.platform, console.screen);
   const std::string line(70, 'x');
   std::size_t typed = 0;
   std::size_t bytes = 0;

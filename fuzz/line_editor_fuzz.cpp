@@ -20,6 +20,10 @@
 
 using namespace vornel;
 
+using vornel::console::kMaxLine;
+using vornel::console::LineEditor;
+using vornel::console::Screen;
+
 using vornel::base::ErrorKind;
 using vornel::base::RuntimeError;
 using vornel::base::Text;

@@ -18,9 +18,9 @@ struct Program {
       : platform(p), screen(p), editor(p, screen), entry(screen, editor), channels(p.dos) {}
 
   platform::Platform platform;
-  Screen screen;
-  LineEditor editor;
-  Entry entry;
+  console::Screen screen;
+  console::LineEditor editor;
+  console::Entry entry;
   files::Channels channels;
   base::TextStorage texts;
   // The dialogue's request point of the operation in progress: the location

@@ -5,7 +5,7 @@
 
 #include "fields/field_scanner.hpp"
 
-namespace vornel {
+namespace vornel::console {
 
 using fields::After;
 using fields::LineField;
@@ -60,4 +60,4 @@ void Entry::line_entry(std::string_view prompt, Text& target) {
   target = read_entry_line(prompt);
 }
 
-}  // namespace vornel
+}  // namespace vornel::console

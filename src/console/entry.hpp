@@ -7,7 +7,7 @@
 #include "console/line_editor.hpp"
 #include "console/screen.hpp"
 
-namespace vornel {
+namespace vornel::console {
 
 // The two kinds of keyboard entry.
 class Entry {
@@ -29,4 +29,4 @@ class Entry {
   LineEditor& editor_;
 };
 
-}  // namespace vornel
+}  // namespace vornel::console

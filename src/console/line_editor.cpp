@@ -6,7 +6,7 @@
 #include "console/line_keys.hpp"
 #include "console/line_view.hpp"
 
-namespace vornel {
+namespace vornel::console {
 
 using base::raise_error;
 using base::RuntimeError;
@@ -236,4 +236,4 @@ Text LineEditor::read_line() {
   return Session(platform_, screen_).run();
 }
 
-}  // namespace vornel
+}  // namespace vornel::console

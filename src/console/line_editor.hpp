@@ -6,7 +6,7 @@
 #include "console/screen.hpp"
 #include "platform/platform.hpp"
 
-namespace vornel {
+namespace vornel::console {
 
 inline constexpr std::size_t kMaxLine = 255;
 // Typed characters wait, at most this many, to go into the line together.
@@ -28,4 +28,4 @@ class LineEditor {
   Screen& screen_;
 };
 
-}  // namespace vornel
+}  // namespace vornel::console

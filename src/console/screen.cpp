@@ -6,7 +6,7 @@
 #include "base/runtime_error.hpp"
 #include "fields/number_text.hpp"
 
-namespace vornel {
+namespace vornel::console {
 
 using fields::printed_form;
 
@@ -329,4 +329,4 @@ void Screen::set_colour(std::span<const std::optional<int>> values) {
   }
 }
 
-}  // namespace vornel
+}  // namespace vornel::console

@@ -8,7 +8,7 @@
 #include "base/print_ending.hpp"
 #include "platform/platform.hpp"
 
-namespace vornel {
+namespace vornel::console {
 
 // The console as an output device: cursor, rows, colours, and the choice
 // between the screen and redirected standard output. Rows and columns are
@@ -91,4 +91,4 @@ class Screen {
   platform::CursorShape saved_shape_{};
 };
 
-}  // namespace vornel
+}  // namespace vornel::console

@@ -11,8 +11,8 @@ namespace vornel {
 // What the dialogue works with: the console, the channels, the text
 // storage, and the request point that an error report names.
 struct DialogueContext {
-  Screen& screen;
-  Entry& entry;
+  console::Screen& screen;
+  console::Entry& entry;
   files::Channels& channels;
   base::TextStorage& texts;
   base::Location& request;

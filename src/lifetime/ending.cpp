@@ -4,6 +4,8 @@
 
 namespace vornel {
 
+using console::Screen;
+
 using base::ErrorKind;
 using base::RuntimeError;
 

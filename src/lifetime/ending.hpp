@@ -13,7 +13,7 @@ enum class EndCause { normal, error, brk, startup_error, low_level_failure };
 // What the reports and the ending work with.
 struct EndingContext {
   platform::Platform platform;
-  Screen& screen;
+  console::Screen& screen;
   files::Channels& channels;
   // The request point that a report names.
   const base::Location& request;

@@ -4,6 +4,8 @@
 
 namespace vornel {
 
+using console::Screen;
+
 using base::error_text;
 using base::ErrorKind;
 using base::RuntimeError;

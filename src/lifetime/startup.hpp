@@ -39,7 +39,7 @@ struct StartupRecord {
 
 struct StartupContext {
   platform::Platform platform;
-  Screen& screen;
+  console::Screen& screen;
   base::TextStorage& texts;
 };
 

@@ -11,7 +11,7 @@
 #include "base/text.hpp"
 #include "support/sim_program.hpp"
 
-namespace vornel {
+namespace vornel::console {
 
 using base::ErrorKind;
 using base::join;
@@ -245,4 +245,4 @@ TEST(Texts, JoinUpTo32767Characters) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::console

@@ -8,7 +8,7 @@
 
 #include "support/sim_program.hpp"
 
-namespace vornel {
+namespace vornel::console {
 
 using base::Ending;
 using base::ErrorKind;
@@ -489,4 +489,4 @@ TEST(RedirectedInput, EchoesOnTheConsole) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::console

@@ -88,7 +88,7 @@ struct TypingScreen {
     screen.test_console();
   }
   testing::HostDirectorySim sim{"/", "/"};
-  Screen screen;
+  console::Screen screen;
 };
 
 TEST(MonitorOutput, ACharacterTypedAtTheEndOfALineCostsOneByte) {
