@@ -18,6 +18,11 @@
 
 using namespace vornel;
 
+using vornel::dialogue::kConfigurationFile;
+using vornel::dialogue::open_configuration;
+using vornel::dialogue::read_number_item;
+using vornel::dialogue::read_text_item;
+
 using vornel::files::Channels;
 
 using vornel::base::kMaxTextLength;

@@ -11,6 +11,8 @@
 
 namespace vornel {
 
+using dialogue::run_dialogue;
+
 using base::RuntimeError;
 namespace err = base::err;
 

@@ -26,7 +26,7 @@ struct Program {
   // The dialogue's request point of the operation in progress: the location
   // that an error report names. Before the dialogue's first request (an error
   // of start-up), the start of its code.
-  base::Location request{kDialogueSegment, 0x0000};
+  base::Location request{dialogue::kDialogueSegment, 0x0000};
 };
 
 // Start-up, the dialogue, and the ending; returns the exit status. Every

@@ -3,7 +3,7 @@
 #include "fields/field_scanner.hpp"
 #include "files/sequential.hpp"
 
-namespace vornel {
+namespace vornel::dialogue {
 
 using files::ChannelMode;
 using files::ChannelReader;
@@ -31,4 +31,4 @@ float read_number_item(Channels& channels, TextStorage& storage) {
   return number_field(reader, storage);
 }
 
-}  // namespace vornel
+}  // namespace vornel::dialogue

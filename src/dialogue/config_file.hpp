@@ -6,7 +6,7 @@
 #include "base/text_storage.hpp"
 #include "files/channels.hpp"
 
-namespace vornel {
+namespace vornel::dialogue {
 
 // The installation's configuration: three items, read once at the start.
 inline constexpr std::string_view kConfigurationFile = "oxvrnl.cfg";
@@ -19,4 +19,4 @@ void open_configuration(files::Channels& channels);
 base::Text read_text_item(files::Channels& channels, base::TextStorage& storage);
 float read_number_item(files::Channels& channels, base::TextStorage& storage);
 
-}  // namespace vornel
+}  // namespace vornel::dialogue

@@ -9,7 +9,7 @@
 #include "dialogue/request_points.hpp"
 #include "fields/text_number.hpp"
 
-namespace vornel {
+namespace vornel::dialogue {
 
 using fields::number_value;
 using fields::to_single;
@@ -167,4 +167,4 @@ void run_dialogue(const DialogueContext& context) {
   Dialogue(context).run();
 }
 
-}  // namespace vornel
+}  // namespace vornel::dialogue

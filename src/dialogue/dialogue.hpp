@@ -6,7 +6,7 @@
 #include "console/screen.hpp"
 #include "files/channels.hpp"
 
-namespace vornel {
+namespace vornel::dialogue {
 
 // What the dialogue works with: the console, the channels, the text
 // storage, and the request point that an error report names.
@@ -21,4 +21,4 @@ struct DialogueContext {
 // The paging dialogue, from the configuration to the closing report.
 void run_dialogue(const DialogueContext& context);
 
-}  // namespace vornel
+}  // namespace vornel::dialogue

@@ -3,7 +3,7 @@
 #include "base/runtime_error.hpp"
 #include "files/sequential.hpp"
 
-namespace vornel {
+namespace vornel::dialogue {
 
 using files::ChannelMode;
 using files::Channels;
@@ -37,4 +37,4 @@ void write_page_line(Channels& channels, std::string_view sender_name,
   writer.print(message_text, Ending::line_end);
 }
 
-}  // namespace vornel
+}  // namespace vornel::dialogue

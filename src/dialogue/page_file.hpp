@@ -5,7 +5,7 @@
 #include "base/text.hpp"
 #include "files/channels.hpp"
 
-namespace vornel {
+namespace vornel::dialogue {
 
 // A page file carries one line to one node: sender, " says: ", message.
 inline constexpr std::string_view kPageFileInfix = "page.00";
@@ -25,4 +25,4 @@ void open_page_file(files::Channels& channels, std::string_view name, std::strin
 void write_page_line(files::Channels& channels, std::string_view sender_name,
                      std::string_view message_text);
 
-}  // namespace vornel
+}  // namespace vornel::dialogue

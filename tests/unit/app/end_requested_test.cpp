@@ -12,6 +12,9 @@
 #include "support/paging_run.hpp"
 
 namespace vornel {
+
+using dialogue::kConfigurationChannel;
+
 namespace {
 
 // The wait after `keys` is where the end is asked.
