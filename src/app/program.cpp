@@ -11,6 +11,16 @@
 
 namespace vornel {
 
+using lifetime::end_cause_of;
+using lifetime::end_program;
+using lifetime::EndCause;
+using lifetime::EndingContext;
+using lifetime::LowLevelFailure;
+using lifetime::start_program;
+using lifetime::StartupRecord;
+using lifetime::write_low_level_failure;
+using lifetime::write_report;
+
 using dialogue::run_dialogue;
 
 using base::RuntimeError;

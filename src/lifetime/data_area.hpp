@@ -4,7 +4,7 @@
 
 #include "base/text_storage.hpp"
 
-namespace vornel {
+namespace vornel::lifetime {
 
 // The program's one data area of at most 64 KB: the fixed data, then the
 // stack, then the text storage up to the end of the area.
@@ -18,4 +18,4 @@ static_assert(kDataAreaLimit - kStackTop == base::TextStorage::kCapacity,
 // The least stack that must be left when the dialogue starts.
 inline constexpr std::uint16_t kLeastStackRoom = 10;
 
-}  // namespace vornel
+}  // namespace vornel::lifetime

@@ -2,7 +2,7 @@
 
 #include "lifetime/reports.hpp"
 
-namespace vornel {
+namespace vornel::lifetime {
 
 using console::Screen;
 
@@ -91,4 +91,4 @@ int end_program(const EndingContext& context, EndCause cause, const StartupRecor
   return status;
 }
 
-}  // namespace vornel
+}  // namespace vornel::lifetime

@@ -6,7 +6,7 @@
 #include "lifetime/startup.hpp"
 #include "platform/platform.hpp"
 
-namespace vornel {
+namespace vornel::lifetime {
 
 enum class EndCause { normal, error, brk, startup_error, low_level_failure };
 
@@ -28,4 +28,4 @@ EndCause end_cause_of(const base::RuntimeError& error);
 // the exit status: 255 after a low-level failure, 0 otherwise.
 int end_program(const EndingContext& context, EndCause cause, const StartupRecord& record);
 
-}  // namespace vornel
+}  // namespace vornel::lifetime

@@ -4,7 +4,7 @@
 #include "files/critical_errors.hpp"
 #include "lifetime/low_level_failure.hpp"
 
-namespace vornel {
+namespace vornel::lifetime {
 
 using files::critical_error_handler;
 
@@ -63,4 +63,4 @@ platform::Vector floating_point_vector(std::uint8_t number) {
   return entry(static_cast<std::uint16_t>(kFloatingPoint + index * kFloatingPointEntrySize));
 }
 
-}  // namespace vornel
+}  // namespace vornel::lifetime

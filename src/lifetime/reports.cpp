@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace vornel {
+namespace vornel::lifetime {
 
 using console::Screen;
 
@@ -76,4 +76,4 @@ void write_low_level_failure(platform::Dos& dos, Screen& screen, LowLevelFailure
   out.write("\r\n");
 }
 
-}  // namespace vornel
+}  // namespace vornel::lifetime

@@ -8,7 +8,7 @@
 #include "lifetime/low_level_failure.hpp"
 #include "platform/dos.hpp"
 
-namespace vornel {
+namespace vornel::lifetime {
 
 // Writes the way reports are written: through DOS direct console output, one
 // character at a time; after each CR LF the console's record of the cursor
@@ -33,4 +33,4 @@ void write_report(platform::Dos& dos, console::Screen& screen, const base::Runti
 // The text of a low-level failure, with its name.
 void write_low_level_failure(platform::Dos& dos, console::Screen& screen, LowLevelFailure failure);
 
-}  // namespace vornel
+}  // namespace vornel::lifetime

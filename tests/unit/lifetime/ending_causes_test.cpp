@@ -11,7 +11,7 @@
 #include "base/text_storage.hpp"
 #include "support/paging_run.hpp"
 
-namespace vornel {
+namespace vornel::lifetime {
 
 using base::TextStorage;
 
@@ -144,4 +144,4 @@ TEST(EndingCauses, GiveBackWhatStartUpTookAndEndWithTheirOutputAndStatus) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::lifetime

@@ -6,7 +6,7 @@
 
 #include "support/paging_run.hpp"
 
-namespace vornel {
+namespace vornel::lifetime {
 
 using base::raise_error;
 
@@ -34,4 +34,4 @@ TEST(Reports, ANumberWithoutATextIsAnUnprintableError) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::lifetime
