@@ -35,6 +35,9 @@
 
 using namespace vornel;
 
+using vornel::app::Program;
+using vornel::app::run_program;
+
 using vornel::base::RuntimeError;
 
 using platform::sim::DosCall;

@@ -9,8 +9,10 @@
 #include "lifetime/startup.hpp"
 #include "platform/end_requested.hpp"
 
-namespace vornel {
+namespace vornel::app {
 
+using base::RuntimeError;
+using dialogue::run_dialogue;
 using lifetime::end_cause_of;
 using lifetime::end_program;
 using lifetime::EndCause;
@@ -20,10 +22,6 @@ using lifetime::start_program;
 using lifetime::StartupRecord;
 using lifetime::write_low_level_failure;
 using lifetime::write_report;
-
-using dialogue::run_dialogue;
-
-using base::RuntimeError;
 namespace err = base::err;
 
 int run_program(Program& program) {
@@ -59,4 +57,4 @@ int run_program(Program& program) {
   return end_program(ending, cause, record);
 }
 
-}  // namespace vornel
+}  // namespace vornel::app

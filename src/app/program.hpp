@@ -9,7 +9,7 @@
 #include "files/channels.hpp"
 #include "platform/platform.hpp"
 
-namespace vornel {
+namespace vornel::app {
 
 // Everything the program holds for its whole run, owned in one place. Each
 // stage of the run is handed the pieces it works with.
@@ -36,4 +36,4 @@ struct Program {
 // leaves run_program.
 int run_program(Program& program);
 
-}  // namespace vornel
+}  // namespace vornel::app

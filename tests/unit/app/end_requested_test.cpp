@@ -11,7 +11,7 @@
 #include "platform/end_requested.hpp"
 #include "support/paging_run.hpp"
 
-namespace vornel {
+namespace vornel::app {
 
 using dialogue::kConfigurationChannel;
 
@@ -61,4 +61,4 @@ TEST(EndRequested, AtTheKeyPromptLeavesTheRun) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::app

@@ -34,7 +34,7 @@ struct SimProgram {
 
   TempDir dir;
   HostDirectorySim sim;
-  Program program;
+  app::Program program;
 };
 
 }  // namespace vornel::testing
