@@ -7,12 +7,11 @@
 
 namespace vornel::console {
 
+using base::Ending;
+using base::Text;
 using fields::After;
 using fields::LineField;
 using fields::text_field_of_line;
-
-using base::Ending;
-using base::Text;
 
 namespace {
 

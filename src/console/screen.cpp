@@ -8,10 +8,9 @@
 
 namespace vornel::console {
 
-using fields::printed_form;
-
 using base::Ending;
 using base::raise_error;
+using fields::printed_form;
 namespace err = base::err;
 
 namespace {

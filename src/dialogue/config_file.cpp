@@ -5,16 +5,14 @@
 
 namespace vornel::dialogue {
 
+using base::Text;
+using base::TextStorage;
+using fields::number_field;
+using fields::text_field;
 using files::ChannelMode;
 using files::ChannelReader;
 using files::Channels;
 using files::kDefaultRecordLength;
-
-using fields::number_field;
-using fields::text_field;
-
-using base::Text;
-using base::TextStorage;
 
 void open_configuration(Channels& channels) {
   channels.open(kConfigurationFile, kConfigurationChannel, kDefaultRecordLength,

@@ -11,12 +11,11 @@
 
 namespace vornel::dialogue {
 
-using fields::number_value;
-using fields::to_single;
-
 using base::Ending;
 using base::Text;
 using base::TextStorage;
+using fields::number_value;
+using fields::to_single;
 
 namespace {
 

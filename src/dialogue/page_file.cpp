@@ -5,15 +5,14 @@
 
 namespace vornel::dialogue {
 
-using files::ChannelMode;
-using files::Channels;
-using files::ChannelWriter;
-using files::kDefaultRecordLength;
-
 using base::Ending;
 using base::join;
 using base::raise_error;
 using base::Text;
+using files::ChannelMode;
+using files::Channels;
+using files::ChannelWriter;
+using files::kDefaultRecordLength;
 namespace err = base::err;
 
 Text page_file_name(std::string_view page_dir, std::string_view node_text) {

@@ -12,7 +12,6 @@ namespace vornel::files {
 using base::raise_error;
 using base::RuntimeError;
 namespace err = base::err;
-
 namespace de = platform::dos_error;
 
 Channels::Channels(platform::Dos& dos) : dos_(dos) {}

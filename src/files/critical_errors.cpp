@@ -8,7 +8,6 @@ namespace vornel::files {
 
 using base::raise_error;
 namespace err = base::err;
-
 namespace c = platform::critical;
 
 std::uint8_t critical_error_number(platform::CriticalCondition condition,

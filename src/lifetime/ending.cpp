@@ -4,10 +4,9 @@
 
 namespace vornel::lifetime {
 
-using console::Screen;
-
 using base::ErrorKind;
 using base::RuntimeError;
+using console::Screen;
 
 namespace {
 

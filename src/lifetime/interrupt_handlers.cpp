@@ -6,9 +6,8 @@
 
 namespace vornel::lifetime {
 
-using files::critical_error_handler;
-
 using base::raise_error;
+using files::critical_error_handler;
 namespace err = base::err;
 
 namespace {

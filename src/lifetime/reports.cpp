@@ -4,11 +4,10 @@
 
 namespace vornel::lifetime {
 
-using console::Screen;
-
 using base::error_text;
 using base::ErrorKind;
 using base::RuntimeError;
+using console::Screen;
 
 namespace {
 
