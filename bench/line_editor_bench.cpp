@@ -70,8 +70,8 @@ struct Rig {
 
   vornel::testing::HostDirectorySim sim;
   CountingVideo video;
-  vornel::Screen screen;
-  vornel::LineEditor editor;
+  vornel::console::Screen screen;
+  vornel::console::LineEditor editor;
 };
 
 Typing typing_of(const benchmark::State& state) {

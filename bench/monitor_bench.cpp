@@ -45,12 +45,12 @@ struct Console {
   HostVideo video;
   vornel::testing::HostDirectorySim sim{"/", "/"};
   vornel::platform::Platform platform;
-  vornel::Screen screen;
+  vornel::console::Screen screen;
 };
 
 void BM_BytesPerCharacterTyped(benchmark::State& state) {
   Console console;
-  vornel::LineEditor editor(console.platform, console.screen);
+  vornel::console::LineEditor editor(console.platform, console.screen);
   const std::string line(70, 'x');
   std::size_t typed = 0;
   std::size_t bytes = 0;
@@ -67,7 +67,7 @@ void BM_BytesPerCharacterTyped(benchmark::State& state) {
   });
   for (auto _ : state) {
     keys_read = 0;
-    console.screen.show_text("> ", vornel::Ending::none);
+    console.screen.show_text("> ", vornel::base::Ending::none);
     console.sim.keyboard.type(line + "\r");
     benchmark::DoNotOptimize(editor.read_line());
     console.screen.line_end();
@@ -83,7 +83,8 @@ void BM_BytesPerScreenOfOutput(benchmark::State& state) {
   std::size_t screens = 0;
   const std::size_t start = console.session.bytes_sent();
   for (auto _ : state) {
-    for (int row = 0; row < 24; ++row) console.screen.show_text(text, vornel::Ending::line_end);
+    for (int row = 0; row < 24; ++row)
+      console.screen.show_text(text, vornel::base::Ending::line_end);
     console.video.present();
     ++screens;
   }

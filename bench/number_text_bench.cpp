@@ -46,7 +46,7 @@ const std::vector<float>& values() {
 void BM_PrintedForm(benchmark::State& state) {
   for (auto _ : state) {
     for (const float value : values()) {
-      std::string text = vornel::printed_form(value);
+      std::string text = vornel::fields::printed_form(value);
       benchmark::DoNotOptimize(text);
     }
   }

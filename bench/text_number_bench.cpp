@@ -54,7 +54,7 @@ const std::vector<std::string>& texts() {
 
 void BM_NumberValue(benchmark::State& state) {
   for (auto _ : state) {
-    for (const std::string& t : texts()) benchmark::DoNotOptimize(vornel::number_value(t));
+    for (const std::string& t : texts()) benchmark::DoNotOptimize(vornel::fields::number_value(t));
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(texts().size()));
 }

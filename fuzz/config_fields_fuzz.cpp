@@ -16,7 +16,17 @@
 #include "support/host_directory_sim.hpp"
 #include "support/temp_dir.hpp"
 
-using namespace vornel;
+using vornel::base::kMaxTextLength;
+using vornel::base::RuntimeError;
+using vornel::base::TextStorage;
+using vornel::dialogue::kConfigurationFile;
+using vornel::dialogue::open_configuration;
+using vornel::dialogue::read_number_item;
+using vornel::dialogue::read_text_item;
+using vornel::files::Channels;
+namespace fuzzing = vornel::fuzzing;
+namespace testing = vornel::testing;
+namespace err = vornel::base::err;
 
 namespace {
 

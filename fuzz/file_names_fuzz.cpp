@@ -16,7 +16,15 @@
 #include "fuzz_input.hpp"
 #include "support/host_directory_sim.hpp"
 
-using namespace vornel;
+using vornel::base::RuntimeError;
+using vornel::base::upper;
+using vornel::files::full_path;
+using vornel::files::FullPath;
+using vornel::files::kMaxFullPath;
+namespace fuzzing = vornel::fuzzing;
+namespace testing = vornel::testing;
+namespace platform = vornel::platform;
+namespace err = vornel::base::err;
 
 namespace {
 

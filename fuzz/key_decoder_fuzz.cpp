@@ -13,7 +13,8 @@
 #include "fuzz_input.hpp"
 #include "platform/terminal/key_decoder.hpp"
 
-using namespace vornel;
+namespace fuzzing = vornel::fuzzing;
+namespace platform = vornel::platform;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::FuzzInput input(data, size);

@@ -18,7 +18,16 @@
 #include "fuzz_input.hpp"
 #include "support/host_directory_sim.hpp"
 
-using namespace vornel;
+using vornel::base::ErrorKind;
+using vornel::base::RuntimeError;
+using vornel::base::Text;
+using vornel::console::kMaxLine;
+using vornel::console::LineEditor;
+using vornel::console::Screen;
+namespace fuzzing = vornel::fuzzing;
+namespace testing = vornel::testing;
+namespace platform = vornel::platform;
+namespace err = vornel::base::err;
 
 namespace {
 

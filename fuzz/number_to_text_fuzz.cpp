@@ -12,7 +12,8 @@
 #include "checks/number_text_reference.hpp"
 #include "fuzz_input.hpp"
 
-using namespace vornel;
+namespace fuzzing = vornel::fuzzing;
+namespace number_text_reference = vornel::fields::number_text_reference;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::FuzzInput input(data, size);

@@ -33,9 +33,14 @@
 #include "support/host_directory_sim.hpp"
 #include "support/temp_dir.hpp"
 
-using namespace vornel;
-using platform::sim::DosCall;
-using platform::sim::Fault;
+using vornel::app::Program;
+using vornel::app::run_program;
+using vornel::base::RuntimeError;
+using vornel::platform::sim::DosCall;
+using vornel::platform::sim::Fault;
+namespace fuzzing = vornel::fuzzing;
+namespace testing = vornel::testing;
+namespace platform = vornel::platform;
 
 namespace {
 

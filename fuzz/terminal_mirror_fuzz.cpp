@@ -25,8 +25,9 @@
 #include "platform/posix/host_video.hpp"
 #include "platform/terminal/cp437.hpp"
 
-using namespace vornel;
-using platform::Cell;
+using vornel::platform::Cell;
+namespace fuzzing = vornel::fuzzing;
+namespace platform = vornel::platform;
 
 namespace {
 

@@ -18,7 +18,16 @@
 #include "fields/text_number.hpp"
 #include "fuzz_input.hpp"
 
-using namespace vornel;
+using vornel::base::RuntimeError;
+using vornel::fields::kHighestTenExponent;
+using vornel::fields::kLowestTenExponent;
+using vornel::fields::number_value;
+using vornel::fields::NumberReading;
+using vornel::fields::read_number;
+using vornel::fields::Target;
+namespace fuzzing = vornel::fuzzing;
+namespace err = vornel::base::err;
+namespace text_number_reference = vornel::fields::text_number_reference;
 
 namespace {
 

@@ -13,10 +13,10 @@ using HostPlatform = vornel::platform::posix::HostPlatform;
 
 int main() {
   HostPlatform host;
-  vornel::Program program(host.platform());
+  vornel::app::Program program(host.platform());
   int status = 0;
   try {
-    status = vornel::run_program(program);
+    status = vornel::app::run_program(program);
   } catch (const vornel::platform::EndRequested&) {
     // Asked while the ending waited at its key prompt, when every channel
     // was closed already.

@@ -9,7 +9,20 @@
 #include "lifetime/startup.hpp"
 #include "platform/end_requested.hpp"
 
-namespace vornel {
+namespace vornel::app {
+
+using base::RuntimeError;
+using dialogue::run_dialogue;
+using lifetime::end_cause_of;
+using lifetime::end_program;
+using lifetime::EndCause;
+using lifetime::EndingContext;
+using lifetime::LowLevelFailure;
+using lifetime::start_program;
+using lifetime::StartupRecord;
+using lifetime::write_low_level_failure;
+using lifetime::write_report;
+namespace err = base::err;
 
 int run_program(Program& program) {
   const platform::Platform platform = program.platform;
@@ -44,4 +57,4 @@ int run_program(Program& program) {
   return end_program(ending, cause, record);
 }
 
-}  // namespace vornel
+}  // namespace vornel::app

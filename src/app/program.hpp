@@ -9,7 +9,7 @@
 #include "files/channels.hpp"
 #include "platform/platform.hpp"
 
-namespace vornel {
+namespace vornel::app {
 
 // Everything the program holds for its whole run, owned in one place. Each
 // stage of the run is handed the pieces it works with.
@@ -18,15 +18,15 @@ struct Program {
       : platform(p), screen(p), editor(p, screen), entry(screen, editor), channels(p.dos) {}
 
   platform::Platform platform;
-  Screen screen;
-  LineEditor editor;
-  Entry entry;
-  Channels channels;
-  TextStorage texts;
+  console::Screen screen;
+  console::LineEditor editor;
+  console::Entry entry;
+  files::Channels channels;
+  base::TextStorage texts;
   // The dialogue's request point of the operation in progress: the location
   // that an error report names. Before the dialogue's first request (an error
   // of start-up), the start of its code.
-  Location request{kDialogueSegment, 0x0000};
+  base::Location request{dialogue::kDialogueSegment, 0x0000};
 };
 
 // Start-up, the dialogue, and the ending; returns the exit status. Every
@@ -36,4 +36,4 @@ struct Program {
 // leaves run_program.
 int run_program(Program& program);
 
-}  // namespace vornel
+}  // namespace vornel::app

@@ -1,9 +1,9 @@
 #pragma once
 
-namespace vornel {
+namespace vornel::base {
 
 // How a print item ends: directly followed by the next one, or with a line
 // end, which also ends the print operation.
 enum class Ending { none, line_end };
 
-}  // namespace vornel
+}  // namespace vornel::base

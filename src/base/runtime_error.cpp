@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace vornel {
+namespace vornel::base {
 
 namespace {
 
@@ -80,4 +80,4 @@ std::string_view error_text(ErrorKind kind, std::uint8_t number) {
   return "Unprintable error";
 }
 
-}  // namespace vornel
+}  // namespace vornel::base

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace vornel {
+namespace vornel::base {
 
 // Where in the dialogue a failing operation was requested: a segment value
 // naming the dialogue's code and an offset naming the request point.
@@ -75,4 +75,4 @@ struct RuntimeError {
 // a numbered error without a text of its own.
 std::string_view error_text(ErrorKind kind, std::uint8_t number);
 
-}  // namespace vornel
+}  // namespace vornel::base

@@ -2,7 +2,7 @@
 
 #include "base/runtime_error.hpp"
 
-namespace vornel {
+namespace vornel::base {
 
 Text join(std::string_view first, std::string_view second) {
   if (first.size() + second.size() > kMaxTextLength) raise_error(err::illegal_function_call);
@@ -13,4 +13,4 @@ Text join(std::string_view first, std::string_view second) {
   return result;
 }
 
-}  // namespace vornel
+}  // namespace vornel::base

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace vornel {
+namespace vornel::base {
 
 // A text of the system: a counted string of 8-bit characters of the PC
 // character set, 0 to 32,767 characters long.
@@ -20,4 +20,4 @@ inline constexpr char upper(char c) {
 // the two lengths together exceed the longest text.
 Text join(std::string_view first, std::string_view second);
 
-}  // namespace vornel
+}  // namespace vornel::base

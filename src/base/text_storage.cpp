@@ -4,7 +4,7 @@
 
 #include "base/runtime_error.hpp"
 
-namespace vornel {
+namespace vornel::base {
 
 TextStorage::Charge& TextStorage::Charge::operator=(Charge&& other) noexcept {
   if (this != &other) {
@@ -35,4 +35,4 @@ TextStorage::Charge TextStorage::charge(std::size_t length) {
   return Charge(this, bytes);
 }
 
-}  // namespace vornel
+}  // namespace vornel::base

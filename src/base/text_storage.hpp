@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace vornel {
+namespace vornel::base {
 
 // The one storage that every text of the system is charged to. A text costs
 // its length plus the two bytes that tie it to its owner; when the storage
@@ -50,4 +50,4 @@ class TextStorage {
   std::size_t in_use_ = 0;
 };
 
-}  // namespace vornel
+}  // namespace vornel::base

@@ -5,7 +5,13 @@
 
 #include "fields/field_scanner.hpp"
 
-namespace vornel {
+namespace vornel::console {
+
+using base::Ending;
+using base::Text;
+using fields::After;
+using fields::LineField;
+using fields::text_field_of_line;
 
 namespace {
 
@@ -53,4 +59,4 @@ void Entry::line_entry(std::string_view prompt, Text& target) {
   target = read_entry_line(prompt);
 }
 
-}  // namespace vornel
+}  // namespace vornel::console

@@ -6,7 +6,12 @@
 #include "console/line_keys.hpp"
 #include "console/line_view.hpp"
 
-namespace vornel {
+namespace vornel::console {
+
+using base::raise_error;
+using base::RuntimeError;
+using base::Text;
+namespace err = base::err;
 
 namespace {
 
@@ -231,4 +236,4 @@ Text LineEditor::read_line() {
   return Session(platform_, screen_).run();
 }
 
-}  // namespace vornel
+}  // namespace vornel::console

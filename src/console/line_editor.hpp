@@ -6,7 +6,7 @@
 #include "console/screen.hpp"
 #include "platform/platform.hpp"
 
-namespace vornel {
+namespace vornel::console {
 
 inline constexpr std::size_t kMaxLine = 255;
 // Typed characters wait, at most this many, to go into the line together.
@@ -20,7 +20,7 @@ class LineEditor {
 
   // Returns the line when Enter (or a CR byte) is taken. Ctrl-C and
   // Ctrl-Break raise the break; the end of redirected input raises error 62.
-  Text read_line();
+  base::Text read_line();
 
  private:
   class Session;
@@ -28,4 +28,4 @@ class LineEditor {
   Screen& screen_;
 };
 
-}  // namespace vornel
+}  // namespace vornel::console

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace vornel {
+namespace vornel::console {
 
 namespace {
 
@@ -120,4 +120,4 @@ EditKey key_of_byte(std::uint8_t byte) {
   return of_character(byte);
 }
 
-}  // namespace vornel
+}  // namespace vornel::console

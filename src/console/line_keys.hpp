@@ -5,7 +5,7 @@
 
 #include "platform/keyboard.hpp"
 
-namespace vornel {
+namespace vornel::console {
 
 // What a key, or a byte of redirected input, asks the line editor to do.
 enum class Edit : std::uint8_t {
@@ -50,4 +50,4 @@ std::optional<EditKey> key_of_word(platform::KeyWord word, bool enhanced);
 // byte, FDh included, is taken as it is; there are no extended keys.
 EditKey key_of_byte(std::uint8_t byte);
 
-}  // namespace vornel
+}  // namespace vornel::console

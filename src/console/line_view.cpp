@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vornel {
+namespace vornel::console {
 
 namespace {
 
@@ -56,4 +56,4 @@ void LineView::anchor_at(std::size_t index) {
   anchor_ = cursor_cell(screen_) - static_cast<long>(index);
 }
 
-}  // namespace vornel
+}  // namespace vornel::console

@@ -5,7 +5,7 @@
 
 #include "console/screen.hpp"
 
-namespace vornel {
+namespace vornel::console {
 
 // The line being edited as the screen shows it: from the place where the
 // screen cursor stood when editing began, running on to further rows at the
@@ -39,4 +39,4 @@ class LineView {
   long anchor_;  // place of index 0, counted in cells from the screen's top left
 };
 
-}  // namespace vornel
+}  // namespace vornel::console

@@ -6,7 +6,12 @@
 #include "base/runtime_error.hpp"
 #include "fields/number_text.hpp"
 
-namespace vornel {
+namespace vornel::console {
+
+using base::Ending;
+using base::raise_error;
+using fields::printed_form;
+namespace err = base::err;
 
 namespace {
 
@@ -323,4 +328,4 @@ void Screen::set_colour(std::span<const std::optional<int>> values) {
   }
 }
 
-}  // namespace vornel
+}  // namespace vornel::console

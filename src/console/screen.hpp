@@ -8,7 +8,7 @@
 #include "base/print_ending.hpp"
 #include "platform/platform.hpp"
 
-namespace vornel {
+namespace vornel::console {
 
 // The console as an output device: cursor, rows, colours, and the choice
 // between the screen and redirected standard output. Rows and columns are
@@ -27,8 +27,8 @@ class Screen {
   bool screen_used() const { return screen_used_; }
 
   // Print items: the fit rule, the characters, then the ending.
-  void show_text(std::string_view text, Ending ending);
-  void show_number(float value, Ending ending);
+  void show_text(std::string_view text, base::Ending ending);
+  void show_number(float value, base::Ending ending);
   void line_end();
 
   // One character on the screen by the character rules (the line editor's
@@ -91,4 +91,4 @@ class Screen {
   platform::CursorShape saved_shape_{};
 };
 
-}  // namespace vornel
+}  // namespace vornel::console

@@ -3,7 +3,16 @@
 #include "fields/field_scanner.hpp"
 #include "files/sequential.hpp"
 
-namespace vornel {
+namespace vornel::dialogue {
+
+using base::Text;
+using base::TextStorage;
+using fields::number_field;
+using fields::text_field;
+using files::ChannelMode;
+using files::ChannelReader;
+using files::Channels;
+using files::kDefaultRecordLength;
 
 void open_configuration(Channels& channels) {
   channels.open(kConfigurationFile, kConfigurationChannel, kDefaultRecordLength,
@@ -20,4 +29,4 @@ float read_number_item(Channels& channels, TextStorage& storage) {
   return number_field(reader, storage);
 }
 
-}  // namespace vornel
+}  // namespace vornel::dialogue

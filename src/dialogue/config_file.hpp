@@ -6,17 +6,17 @@
 #include "base/text_storage.hpp"
 #include "files/channels.hpp"
 
-namespace vornel {
+namespace vornel::dialogue {
 
 // The installation's configuration: three items, read once at the start.
 inline constexpr std::string_view kConfigurationFile = "oxvrnl.cfg";
 inline constexpr int kConfigurationChannel = 1;
 
 // Opens the configuration file on its channel for reading.
-void open_configuration(Channels& channels);
+void open_configuration(files::Channels& channels);
 
 // The next item of the configuration, as a text or as a number.
-Text read_text_item(Channels& channels, TextStorage& storage);
-float read_number_item(Channels& channels, TextStorage& storage);
+base::Text read_text_item(files::Channels& channels, base::TextStorage& storage);
+float read_number_item(files::Channels& channels, base::TextStorage& storage);
 
-}  // namespace vornel
+}  // namespace vornel::dialogue

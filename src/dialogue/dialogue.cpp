@@ -9,7 +9,13 @@
 #include "dialogue/request_points.hpp"
 #include "fields/text_number.hpp"
 
-namespace vornel {
+namespace vornel::dialogue {
+
+using base::Ending;
+using base::Text;
+using base::TextStorage;
+using fields::number_value;
+using fields::to_single;
 
 namespace {
 
@@ -160,4 +166,4 @@ void run_dialogue(const DialogueContext& context) {
   Dialogue(context).run();
 }
 
-}  // namespace vornel
+}  // namespace vornel::dialogue

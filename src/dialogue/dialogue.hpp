@@ -6,19 +6,19 @@
 #include "console/screen.hpp"
 #include "files/channels.hpp"
 
-namespace vornel {
+namespace vornel::dialogue {
 
 // What the dialogue works with: the console, the channels, the text
 // storage, and the request point that an error report names.
 struct DialogueContext {
-  Screen& screen;
-  Entry& entry;
-  Channels& channels;
-  TextStorage& texts;
-  Location& request;
+  console::Screen& screen;
+  console::Entry& entry;
+  files::Channels& channels;
+  base::TextStorage& texts;
+  base::Location& request;
 };
 
 // The paging dialogue, from the configuration to the closing report.
 void run_dialogue(const DialogueContext& context);
 
-}  // namespace vornel
+}  // namespace vornel::dialogue

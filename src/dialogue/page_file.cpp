@@ -3,7 +3,17 @@
 #include "base/runtime_error.hpp"
 #include "files/sequential.hpp"
 
-namespace vornel {
+namespace vornel::dialogue {
+
+using base::Ending;
+using base::join;
+using base::raise_error;
+using base::Text;
+using files::ChannelMode;
+using files::Channels;
+using files::ChannelWriter;
+using files::kDefaultRecordLength;
+namespace err = base::err;
 
 Text page_file_name(std::string_view page_dir, std::string_view node_text) {
   return join(join(page_dir, kPageFileInfix), node_text);
@@ -26,4 +36,4 @@ void write_page_line(Channels& channels, std::string_view sender_name,
   writer.print(message_text, Ending::line_end);
 }
 
-}  // namespace vornel
+}  // namespace vornel::dialogue

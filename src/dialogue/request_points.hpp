@@ -4,7 +4,7 @@
 
 #include "base/runtime_error.hpp"
 
-namespace vornel {
+namespace vornel::dialogue {
 
 // The points in the dialogue from which it requests an operation that can
 // fail. An error report names the one in progress: the dialogue's code as a
@@ -30,8 +30,8 @@ enum class RequestPoint : std::uint16_t {
 
 inline constexpr std::uint16_t kDialogueSegment = 0x0E3C;
 
-inline constexpr Location location_of(RequestPoint point) {
+inline constexpr base::Location location_of(RequestPoint point) {
   return {kDialogueSegment, static_cast<std::uint16_t>(point)};
 }
 
-}  // namespace vornel
+}  // namespace vornel::dialogue

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-namespace vornel {
+namespace vornel::fields {
 
 // Where the file side of the field scanner takes its bytes from: the next
 // byte, or none at the end of the data; the last byte handed out can be put
@@ -14,4 +14,4 @@ class ByteSource {
   virtual void put_back() = 0;
 };
 
-}  // namespace vornel
+}  // namespace vornel::fields

@@ -4,7 +4,13 @@
 #include "base/text_storage.hpp"
 #include "fields/text_number.hpp"
 
-namespace vornel {
+namespace vornel::fields {
+
+using base::join;
+using base::raise_error;
+using base::Text;
+using base::TextStorage;
+namespace err = base::err;
 
 namespace {
 
@@ -183,4 +189,4 @@ float number_field(ByteSource& bytes, TextStorage& storage) {
   return static_cast<float>(read_number(run, Target::single_precision).value);
 }
 
-}  // namespace vornel
+}  // namespace vornel::fields

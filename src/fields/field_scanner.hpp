@@ -7,13 +7,13 @@
 #include "base/text_storage.hpp"
 #include "fields/byte_source.hpp"
 
-namespace vornel {
+namespace vornel::fields {
 
 // What stands behind a field of a typed line.
 enum class After { comma, end_of_line, other };
 
 struct LineField {
-  Text text;
+  base::Text text;
   std::size_t position = 0;  // behind the field (behind its comma, if any)
   After after = After::end_of_line;
 };
@@ -25,10 +25,10 @@ LineField text_field_of_line(std::string_view line, std::size_t position);
 // The next text field of a file. Error 62 when the data end before a field
 // begins; the field is collected in the text storage (error 14 when it does
 // not fit, error 5 beyond the longest text).
-Text text_field(ByteSource& bytes, TextStorage& storage);
+base::Text text_field(ByteSource& bytes, base::TextStorage& storage);
 
 // The next numeric field of a file, in single precision. Error 62 as above,
 // and the errors of the number conversion.
-float number_field(ByteSource& bytes, TextStorage& storage);
+float number_field(ByteSource& bytes, base::TextStorage& storage);
 
-}  // namespace vornel
+}  // namespace vornel::fields

@@ -10,7 +10,7 @@
 #include "fields/extended.hpp"
 #include "fields/number_text_digits.hpp"
 
-namespace vornel {
+namespace vornel::fields {
 namespace number_text {
 namespace {
 
@@ -255,4 +255,4 @@ std::string printed_form(float value) {
   return text;
 }
 
-}  // namespace vornel
+}  // namespace vornel::fields

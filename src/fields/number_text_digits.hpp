@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace vornel::number_text {
+namespace vornel::fields::number_text {
 
 // The sixteen significant digits of a magnitude, as the first sixteen decimal
 // digits of a 64-bit binary fraction: the magnitude scaled into 0.1 to 1,
@@ -18,4 +18,4 @@ struct SixteenDigits {
 // checks can compare it with exact decimal arithmetic.
 SixteenDigits sixteen_digits(double magnitude);
 
-}  // namespace vornel::number_text
+}  // namespace vornel::fields::number_text

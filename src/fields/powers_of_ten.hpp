@@ -6,7 +6,7 @@
 
 #include "fields/extended.hpp"
 
-namespace vornel {
+namespace vornel::fields {
 
 // The decimal exponents by which a mantissa can be scaled.
 inline constexpr int kLowestTenExponent = -346;
@@ -162,4 +162,4 @@ inline Extended scale_by_power_of_ten(std::uint64_t mantissa, int exponent) {
   return value;
 }
 
-}  // namespace vornel
+}  // namespace vornel::fields

@@ -12,7 +12,12 @@
 #include "fields/powers_of_ten.hpp"
 #include "fields/text_number_fast_paths.hpp"
 
-namespace vornel {
+namespace vornel::fields {
+
+using base::raise_error;
+using base::upper;
+namespace err = base::err;
+
 namespace text_number {
 namespace {
 
@@ -334,4 +339,4 @@ float to_single(double value) {
   return single;
 }
 
-}  // namespace vornel
+}  // namespace vornel::fields

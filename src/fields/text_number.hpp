@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace vornel {
+namespace vornel::fields {
 
 // The precision of the value that a conversion delivers.
 enum class Target { single_precision, double_precision };
@@ -30,4 +30,4 @@ double number_value(std::string_view text);
 // magnitude beyond the largest single.
 float to_single(double value);
 
-}  // namespace vornel
+}  // namespace vornel::fields

@@ -34,7 +34,7 @@
 
 #include "base/text.hpp"
 
-namespace vornel::text_number {
+namespace vornel::fields::text_number {
 
 // The mantissa of a decimal number always holds this many digits.
 inline constexpr int kMantissaDigits = 18;
@@ -322,7 +322,7 @@ inline bool take_sign(const char*& p, std::uint64_t& chunk, int& width) {
   if (mantissa.count > kMantissaDigits || (next == '.' && mantissa.count == 0)) return false;
 
   int exponent = 0;
-  if (upper(next) == 'E' || upper(next) == 'D') {
+  if (base::upper(next) == 'E' || base::upper(next) == 'D') {
     ++q;
     chunk = eight_at(q, end);
     width = 8;
@@ -345,4 +345,4 @@ inline bool take_sign(const char*& p, std::uint64_t& chunk, int& width) {
   return true;
 }
 
-}  // namespace vornel::text_number
+}  // namespace vornel::fields::text_number

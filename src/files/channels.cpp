@@ -7,8 +7,11 @@
 #include "base/runtime_error.hpp"
 #include "files/file_names.hpp"
 
-namespace vornel {
+namespace vornel::files {
 
+using base::raise_error;
+using base::RuntimeError;
+namespace err = base::err;
 namespace de = platform::dos_error;
 
 Channels::Channels(platform::Dos& dos) : dos_(dos) {}
@@ -206,4 +209,4 @@ void Channels::close_all() {
   while (!table_.empty()) close_channel(table_.begin()->second);
 }
 
-}  // namespace vornel
+}  // namespace vornel::files

@@ -10,7 +10,7 @@
 
 #include "platform/dos.hpp"
 
-namespace vornel {
+namespace vornel::files {
 
 enum class ChannelMode : std::uint8_t { input = 1, output = 2 };
 
@@ -73,4 +73,4 @@ class Channels {
   std::map<int, Channel> table_;
 };
 
-}  // namespace vornel
+}  // namespace vornel::files

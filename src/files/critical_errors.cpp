@@ -4,8 +4,10 @@
 
 #include "base/runtime_error.hpp"
 
-namespace vornel {
+namespace vornel::files {
 
+using base::raise_error;
+namespace err = base::err;
 namespace c = platform::critical;
 
 std::uint8_t critical_error_number(platform::CriticalCondition condition,
@@ -47,4 +49,4 @@ platform::InterruptHandler critical_error_handler(platform::Dos& dos) {
   };
 }
 
-}  // namespace vornel
+}  // namespace vornel::files

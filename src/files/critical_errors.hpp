@@ -6,7 +6,7 @@
 #include "platform/dos.hpp"
 #include "platform/machine.hpp"
 
-namespace vornel {
+namespace vornel::files {
 
 // The numbered error for a hardware condition that DOS reports: the disk
 // column for a disk failure or a block device, the character-device column
@@ -19,4 +19,4 @@ std::uint8_t critical_error_number(platform::CriticalCondition condition,
 // and raises that error.
 platform::InterruptHandler critical_error_handler(platform::Dos& dos);
 
-}  // namespace vornel
+}  // namespace vornel::files

@@ -6,7 +6,11 @@
 #include "base/text.hpp"
 #include "platform/dos_names.hpp"
 
-namespace vornel {
+namespace vornel::files {
+
+using base::raise_error;
+using base::upper;
+namespace err = base::err;
 
 namespace {
 
@@ -184,4 +188,4 @@ FullPath full_path(std::string_view name, platform::Dos& dos) {
   return builder.finish();
 }
 
-}  // namespace vornel
+}  // namespace vornel::files

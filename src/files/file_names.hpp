@@ -5,7 +5,7 @@
 
 #include "platform/dos.hpp"
 
-namespace vornel {
+namespace vornel::files {
 
 inline constexpr std::size_t kMaxFullPath = 129;
 
@@ -24,4 +24,4 @@ struct FullPath {
 // cannot be read, 64 for a name that breaks the name rules.
 FullPath full_path(std::string_view name, platform::Dos& dos);
 
-}  // namespace vornel
+}  // namespace vornel::files

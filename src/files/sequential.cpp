@@ -2,7 +2,11 @@
 
 #include "base/runtime_error.hpp"
 
-namespace vornel {
+namespace vornel::files {
+
+using base::Ending;
+using base::raise_error;
+namespace err = base::err;
 
 namespace {
 
@@ -69,4 +73,4 @@ void ChannelWriter::write_byte(unsigned char byte) {
   }
 }
 
-}  // namespace vornel
+}  // namespace vornel::files

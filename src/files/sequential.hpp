@@ -6,12 +6,12 @@
 #include "fields/byte_source.hpp"
 #include "files/channels.hpp"
 
-namespace vornel {
+namespace vornel::files {
 
 // A read operation on one input channel: selecting it refuses a channel that
 // is not open (error 52) or is open for output (error 62); the selection
 // lasts as long as the reader.
-class ChannelReader : public ByteSource {
+class ChannelReader : public fields::ByteSource {
  public:
   ChannelReader(Channels& channels, int number);
 
@@ -32,7 +32,7 @@ class ChannelWriter {
 
   // Writes the text's bytes unchanged, then CR LF for a line end. A line in a
   // file is never broken, however long.
-  void print(std::string_view text, Ending ending);
+  void print(std::string_view text, base::Ending ending);
 
  private:
   void write_byte(unsigned char byte);
@@ -41,4 +41,4 @@ class ChannelWriter {
   Channel& channel_;
 };
 
-}  // namespace vornel
+}  // namespace vornel::files

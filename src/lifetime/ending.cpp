@@ -2,7 +2,11 @@
 
 #include "lifetime/reports.hpp"
 
-namespace vornel {
+namespace vornel::lifetime {
+
+using base::ErrorKind;
+using base::RuntimeError;
+using console::Screen;
 
 namespace {
 
@@ -86,4 +90,4 @@ int end_program(const EndingContext& context, EndCause cause, const StartupRecor
   return status;
 }
 
-}  // namespace vornel
+}  // namespace vornel::lifetime

@@ -6,21 +6,21 @@
 #include "lifetime/startup.hpp"
 #include "platform/platform.hpp"
 
-namespace vornel {
+namespace vornel::lifetime {
 
 enum class EndCause { normal, error, brk, startup_error, low_level_failure };
 
 // What the reports and the ending work with.
 struct EndingContext {
   platform::Platform platform;
-  Screen& screen;
-  Channels& channels;
+  console::Screen& screen;
+  files::Channels& channels;
   // The request point that a report names.
-  const Location& request;
+  const base::Location& request;
 };
 
 // The cause of the end that a failure brings.
-EndCause end_cause_of(const RuntimeError& error);
+EndCause end_cause_of(const base::RuntimeError& error);
 
 // The ending: closes every channel (reporting a failure to close and going
 // on), shows the key prompt after an error or break on the console, gives back
@@ -28,4 +28,4 @@ EndCause end_cause_of(const RuntimeError& error);
 // the exit status: 255 after a low-level failure, 0 otherwise.
 int end_program(const EndingContext& context, EndCause cause, const StartupRecord& record);
 
-}  // namespace vornel
+}  // namespace vornel::lifetime

@@ -4,7 +4,11 @@
 #include "files/critical_errors.hpp"
 #include "lifetime/low_level_failure.hpp"
 
-namespace vornel {
+namespace vornel::lifetime {
+
+using base::raise_error;
+using files::critical_error_handler;
+namespace err = base::err;
 
 namespace {
 
@@ -58,4 +62,4 @@ platform::Vector floating_point_vector(std::uint8_t number) {
   return entry(static_cast<std::uint16_t>(kFloatingPoint + index * kFloatingPointEntrySize));
 }
 
-}  // namespace vornel
+}  // namespace vornel::lifetime

@@ -5,7 +5,7 @@
 #include "platform/dos.hpp"
 #include "platform/machine.hpp"
 
-namespace vornel {
+namespace vornel::lifetime {
 
 // The vectors that start-up puts in place: the addresses of the program's
 // handlers in its run-time code and, where the platform can raise the
@@ -30,4 +30,4 @@ platform::Vector ctrl_c_vector();
 // segment override, and the wait.
 platform::Vector floating_point_vector(std::uint8_t number);
 
-}  // namespace vornel
+}  // namespace vornel::lifetime

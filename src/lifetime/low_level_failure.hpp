@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace vornel {
+namespace vornel::lifetime {
 
 // The failures of start-up that come before the run-time errors can be
 // reported: each ends the program with a text of its own and exit status 255.
@@ -13,4 +13,4 @@ enum class LowLevelFailure : std::uint8_t {
   integer_divide_by_zero,     // R6003: a divide fault before the run-time handler is in place
 };
 
-}  // namespace vornel
+}  // namespace vornel::lifetime

@@ -2,7 +2,12 @@
 
 #include <array>
 
-namespace vornel {
+namespace vornel::lifetime {
+
+using base::error_text;
+using base::ErrorKind;
+using base::RuntimeError;
+using console::Screen;
 
 namespace {
 
@@ -70,4 +75,4 @@ void write_low_level_failure(platform::Dos& dos, Screen& screen, LowLevelFailure
   out.write("\r\n");
 }
 
-}  // namespace vornel
+}  // namespace vornel::lifetime

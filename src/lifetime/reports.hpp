@@ -8,7 +8,7 @@
 #include "lifetime/low_level_failure.hpp"
 #include "platform/dos.hpp"
 
-namespace vornel {
+namespace vornel::lifetime {
 
 // Writes the way reports are written: through DOS direct console output, one
 // character at a time; after each CR LF the console's record of the cursor
@@ -16,21 +16,21 @@ namespace vornel {
 // memory".
 class ReportWriter {
  public:
-  ReportWriter(platform::Dos& dos, Screen& screen) : dos_(dos), screen_(screen) {}
+  ReportWriter(platform::Dos& dos, console::Screen& screen) : dos_(dos), screen_(screen) {}
 
   void write(std::string_view text);
   void write_hex4(std::uint16_t value);
 
  private:
   platform::Dos& dos_;
-  Screen& screen_;
+  console::Screen& screen_;
   char last_ = 0;
 };
 
 // The report of a failure.
-void write_report(platform::Dos& dos, Screen& screen, const RuntimeError& error);
+void write_report(platform::Dos& dos, console::Screen& screen, const base::RuntimeError& error);
 
 // The text of a low-level failure, with its name.
-void write_low_level_failure(platform::Dos& dos, Screen& screen, LowLevelFailure failure);
+void write_low_level_failure(platform::Dos& dos, console::Screen& screen, LowLevelFailure failure);
 
-}  // namespace vornel
+}  // namespace vornel::lifetime

@@ -7,7 +7,11 @@
 #include "lifetime/interrupt_handlers.hpp"
 #include "lifetime/low_level_failure.hpp"
 
-namespace vornel {
+namespace vornel::lifetime {
+
+using base::FatalError;
+using base::RuntimeError;
+using base::StartupError;
 
 namespace {
 
@@ -130,4 +134,4 @@ bool start_program(const StartupContext& c, StartupRecord& record) {
   return true;
 }
 
-}  // namespace vornel
+}  // namespace vornel::lifetime

@@ -8,7 +8,7 @@
 #include "console/screen.hpp"
 #include "platform/platform.hpp"
 
-namespace vornel {
+namespace vornel::lifetime {
 
 struct SavedVector {
   std::uint8_t number;
@@ -39,8 +39,8 @@ struct StartupRecord {
 
 struct StartupContext {
   platform::Platform platform;
-  Screen& screen;
-  TextStorage& texts;
+  console::Screen& screen;
+  base::TextStorage& texts;
 };
 
 // Start-up, up to the dialogue: the DOS version, the memory, the vectors and
@@ -51,4 +51,4 @@ struct StartupContext {
 // space"; what was taken over by then is in the record.
 bool start_program(const StartupContext& context, StartupRecord& record);
 
-}  // namespace vornel
+}  // namespace vornel::lifetime

@@ -4,6 +4,8 @@
 
 namespace vornel::platform {
 
+using base::upper;
+
 bool forbidden_in_name(unsigned char c) {
   constexpr std::string_view kForbidden = "\"+,:;<=>[]|";
   return c < 0x20 || kForbidden.find(static_cast<char>(c)) != std::string_view::npos;

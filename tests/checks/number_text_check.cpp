@@ -21,7 +21,7 @@
 #include "fields/number_text.hpp"
 #include "fields/number_text_digits.hpp"
 
-namespace vornel {
+namespace vornel::fields {
 namespace {
 
 using namespace number_text_reference;
@@ -120,4 +120,4 @@ TEST(NumberTextCheck, EverySingleNextToASevenDigitRoundingBoundary) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::fields

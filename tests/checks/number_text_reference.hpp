@@ -25,7 +25,7 @@
 #include "fields/number_text.hpp"
 #include "fields/number_text_digits.hpp"
 
-namespace vornel::number_text_reference {
+namespace vornel::fields::number_text_reference {
 
 // ---- Exact decimal expansion ----------------------------------------------
 
@@ -332,4 +332,4 @@ inline void check(float value, bool both_signs, const std::string& half_unit, Ta
   }
 }
 
-}  // namespace vornel::number_text_reference
+}  // namespace vornel::fields::number_text_reference

@@ -23,7 +23,11 @@
 #include "fields/powers_of_ten.hpp"
 #include "fields/text_number.hpp"
 
-namespace vornel {
+namespace vornel::fields {
+
+using base::RuntimeError;
+namespace err = base::err;
+
 namespace {
 
 using namespace text_number_reference;
@@ -356,4 +360,4 @@ TEST(TextNumberCheck, UsualFormReadsAsWithSkippableCharacters) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::fields

@@ -19,7 +19,7 @@
 
 #include "fields/powers_of_ten.hpp"
 
-namespace vornel::text_number_reference {
+namespace vornel::fields::text_number_reference {
 
 using u128 = unsigned __int128;
 
@@ -157,4 +157,4 @@ inline Binary reference_scale(std::uint64_t m, int e) {
   return x;
 }
 
-}  // namespace vornel::text_number_reference
+}  // namespace vornel::fields::text_number_reference

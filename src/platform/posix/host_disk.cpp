@@ -14,6 +14,8 @@
 
 namespace vornel::platform::posix {
 
+using base::upper;
+
 namespace {
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {

@@ -11,7 +11,10 @@
 #include "platform/end_requested.hpp"
 #include "support/paging_run.hpp"
 
-namespace vornel {
+namespace vornel::app {
+
+using dialogue::kConfigurationChannel;
+
 namespace {
 
 // The wait after `keys` is where the end is asked.
@@ -58,4 +61,4 @@ TEST(EndRequested, AtTheKeyPromptLeavesTheRun) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::app

@@ -12,7 +12,7 @@
 
 #include "support/paging_run.hpp"
 
-namespace vornel {
+namespace vornel::app {
 namespace {
 
 using platform::sim::DosCall;
@@ -61,4 +61,4 @@ TEST(UnexpectedFailure, IsReportedAndTheEndingRuns) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::app

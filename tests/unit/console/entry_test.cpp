@@ -11,7 +11,14 @@
 #include "base/text.hpp"
 #include "support/sim_program.hpp"
 
-namespace vornel {
+namespace vornel::console {
+
+using base::ErrorKind;
+using base::join;
+using base::RuntimeError;
+using base::Text;
+namespace err = base::err;
+
 namespace {
 
 constexpr const char* kNodePrompt = "Enter node # to page: ";
@@ -238,4 +245,4 @@ TEST(Texts, JoinUpTo32767Characters) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::console

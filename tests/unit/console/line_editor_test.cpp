@@ -8,7 +8,14 @@
 
 #include "support/sim_program.hpp"
 
-namespace vornel {
+namespace vornel::console {
+
+using base::Ending;
+using base::ErrorKind;
+using base::RuntimeError;
+using base::Text;
+namespace err = base::err;
+
 namespace {
 
 using platform::KeyWord;
@@ -482,4 +489,4 @@ TEST(RedirectedInput, EchoesOnTheConsole) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::console

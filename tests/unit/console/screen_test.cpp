@@ -12,7 +12,11 @@
 #include "base/runtime_error.hpp"
 #include "support/sim_program.hpp"
 
-namespace vornel {
+namespace vornel::console {
+
+using base::Ending;
+namespace err = base::err;
+
 namespace {
 
 using platform::Adapter;
@@ -472,4 +476,4 @@ TEST(Screen, ClosingReportIsOneRow) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::console

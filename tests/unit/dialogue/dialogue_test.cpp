@@ -2,7 +2,7 @@
 
 #include "support/sim_program.hpp"
 
-namespace vornel {
+namespace vornel::dialogue {
 namespace {
 
 constexpr const char* kConfig = "NODES\\\r\nThe Sysop\r\n8\r\n";
@@ -109,4 +109,4 @@ TEST_F(Paging, ANodeEntryThatNamesAPathIsABadFileName) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::dialogue

@@ -10,7 +10,12 @@
 
 #include "base/runtime_error.hpp"
 
-namespace vornel {
+namespace vornel::fields {
+
+using base::RuntimeError;
+using base::TextStorage;
+namespace err = base::err;
+
 namespace {
 
 // The bytes of a file, handed out one at a time; only the byte just read can
@@ -220,4 +225,4 @@ TEST(FileFields, NumberFieldsOfAFile) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::fields

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vornel {
+namespace vornel::fields {
 namespace {
 
 struct Case {
@@ -76,4 +76,4 @@ TEST(PrintedFormNonFinite, GivesAReadableMarker) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::fields

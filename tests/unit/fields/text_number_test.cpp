@@ -8,7 +8,12 @@
 
 #include "base/runtime_error.hpp"
 
-namespace vornel {
+namespace vornel::fields {
+
+using base::ErrorKind;
+using base::RuntimeError;
+namespace err = base::err;
+
 namespace {
 
 // The value of a conversion, or the number of the error it raised.
@@ -239,4 +244,4 @@ TEST(TextNumber, ToSingleRoundsToNearestAndRaisesOverflowBeyondTheLargestSingle)
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::fields

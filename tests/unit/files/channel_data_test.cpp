@@ -14,7 +14,11 @@
 #include "support/error_of.hpp"
 #include "support/sim_program.hpp"
 
-namespace vornel {
+namespace vornel::files {
+
+using base::Ending;
+namespace err = base::err;
+
 namespace {
 
 using platform::sim::DosCall;
@@ -162,4 +166,4 @@ TEST(ChannelData, ARecordLengthIsTheBufferUpToWhatOneRequestMoves) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::files

@@ -11,7 +11,7 @@
 #include "support/error_of.hpp"
 #include "support/paging_run.hpp"
 
-namespace vornel {
+namespace vornel::files {
 namespace {
 
 namespace de = platform::dos_error;
@@ -173,4 +173,4 @@ TEST(ChannelRefusals, ARefusedOpenEntersNoChannelAndLeavesTheOthers) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::files

@@ -10,7 +10,10 @@
 #include "files/sequential.hpp"
 #include "support/paging_run.hpp"
 
-namespace vornel {
+namespace vornel::files {
+
+using base::Ending;
+
 namespace {
 
 using platform::sim::DosCall;
@@ -109,4 +112,4 @@ TEST(ChannelRequests, ALongPageLineGoesOutAsABufferfulThenTheRestAtTheClose) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::files

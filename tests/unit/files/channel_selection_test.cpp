@@ -12,7 +12,11 @@
 #include "support/error_of.hpp"
 #include "support/sim_program.hpp"
 
-namespace vornel {
+namespace vornel::files {
+
+using base::Ending;
+namespace err = base::err;
+
 namespace {
 
 using platform::sim::DosCall;
@@ -87,4 +91,4 @@ TEST(ChannelSelection, ForWriting) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::files

@@ -12,7 +12,10 @@
 #include "support/error_of.hpp"
 #include "support/paging_run.hpp"
 
-namespace vornel {
+namespace vornel::files {
+
+namespace err = base::err;
+
 namespace {
 
 namespace c = platform::critical;
@@ -121,4 +124,4 @@ TEST(CriticalErrors, TheHandlerAnswersTheNextConditionAfterAnIgnoredOne) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::files

@@ -15,7 +15,11 @@
 #include "support/error_of.hpp"
 #include "support/sim_program.hpp"
 
-namespace vornel {
+namespace vornel::files {
+
+using base::Ending;
+namespace err = base::err;
+
 namespace {
 
 using platform::sim::DosCall;
@@ -156,4 +160,4 @@ TEST(DeviceChannels, APortIsNotReadyAndADeviceInAMissingDirectoryIsNoPath) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::files

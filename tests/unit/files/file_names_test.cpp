@@ -6,7 +6,10 @@
 #include "support/error_of.hpp"
 #include "support/sim_program.hpp"
 
-namespace vornel {
+namespace vornel::files {
+
+using base::RuntimeError;
+
 namespace {
 
 struct NameCase {
@@ -101,4 +104,4 @@ TEST(FileNames, ASurplusCharacterCountsAgainstTheLimit) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::files

@@ -14,7 +14,11 @@
 #include "support/error_of.hpp"
 #include "support/paging_run.hpp"
 
-namespace vornel {
+namespace vornel::files {
+
+using base::Ending;
+namespace err = base::err;
+
 namespace {
 
 namespace c = platform::critical;
@@ -164,4 +168,4 @@ TEST(OpenCloseFaults, ACloseFailingAtTheEndOfAPagingIsReportedOnce) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::files

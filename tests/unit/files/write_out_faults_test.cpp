@@ -10,7 +10,11 @@
 #include "support/error_of.hpp"
 #include "support/paging_run.hpp"
 
-namespace vornel {
+namespace vornel::files {
+
+using base::Ending;
+namespace err = base::err;
+
 namespace {
 
 namespace de = platform::dos_error;
@@ -106,4 +110,4 @@ TEST(WriteOutFaults, AFullDiskReleasesTheChannelAtOnce) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::files

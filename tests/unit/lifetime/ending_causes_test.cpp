@@ -11,7 +11,10 @@
 #include "base/text_storage.hpp"
 #include "support/paging_run.hpp"
 
-namespace vornel {
+namespace vornel::lifetime {
+
+using base::TextStorage;
+
 namespace {
 
 using platform::sim::DosCall;
@@ -141,4 +144,4 @@ TEST(EndingCauses, GiveBackWhatStartUpTookAndEndWithTheirOutputAndStatus) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::lifetime

@@ -7,7 +7,7 @@
 
 #include "support/sim_program.hpp"
 
-namespace vornel {
+namespace vornel::lifetime {
 namespace {
 
 using Typing = platform::sim::SimKeyboard::Typing;
@@ -78,4 +78,4 @@ TEST(KeyPrompt, IsNotShownForAnErrorBeforeTheConsoleIsTested) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::lifetime

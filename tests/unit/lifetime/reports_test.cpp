@@ -6,7 +6,10 @@
 
 #include "support/paging_run.hpp"
 
-namespace vornel {
+namespace vornel::lifetime {
+
+using base::raise_error;
+
 namespace {
 
 using platform::sim::DosCall;
@@ -31,4 +34,4 @@ TEST(Reports, ANumberWithoutATextIsAnUnprintableError) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::lifetime

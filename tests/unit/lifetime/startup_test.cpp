@@ -2,7 +2,7 @@
 
 #include "support/sim_program.hpp"
 
-namespace vornel {
+namespace vornel::lifetime {
 namespace {
 
 TEST(Startup, ADosOlderThan2_10EndsWithItsMessageAlone) {
@@ -31,4 +31,4 @@ TEST(Startup, No87TextIsShownWithoutItsLeadingBlanks) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::lifetime

@@ -10,7 +10,7 @@
 
 #include "support/paging_run.hpp"
 
-namespace vornel {
+namespace vornel::lifetime {
 namespace {
 
 using platform::FarAddress;
@@ -164,4 +164,4 @@ TEST(VectorTakeover, No87TurnsTheCoprocessorOffWhateverItsValue) {
 }
 
 }  // namespace
-}  // namespace vornel
+}  // namespace vornel::lifetime

@@ -88,7 +88,7 @@ struct TypingScreen {
     screen.test_console();
   }
   testing::HostDirectorySim sim{"/", "/"};
-  Screen screen;
+  console::Screen screen;
 };
 
 TEST(MonitorOutput, ACharacterTypedAtTheEndOfALineCostsOneByte) {
@@ -96,7 +96,7 @@ TEST(MonitorOutput, ACharacterTypedAtTheEndOfALineCostsOneByte) {
   TypingScreen typing(monitor.video());
   const std::optional<int> light_blue[] = {9};
   typing.screen.set_colour(light_blue);
-  typing.screen.show_text("> ", Ending::none);
+  typing.screen.show_text("> ", base::Ending::none);
   typing.screen.show_cursor({7, 7});
   monitor.video().present();
   EXPECT_EQ(monitor.received(), "\x1b[6n\x1b[0;94;40m>\x1b[K \x1b[3 q");

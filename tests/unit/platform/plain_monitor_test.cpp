@@ -99,7 +99,7 @@ struct PlainProgram {
   testing::TempDir dir;
   Monitor monitor;
   testing::HostDirectorySim sim;
-  Program program;
+  app::Program program;
   // What the terminal got before each key, and in all.
   std::vector<std::string> waits;
   std::string sent;

@@ -10,7 +10,7 @@ namespace vornel::testing {
 inline int error_of(const std::function<void()>& operation) {
   try {
     operation();
-  } catch (const RuntimeError& e) {
+  } catch (const base::RuntimeError& e) {
     return e.number;
   }
   return 0;

@@ -29,12 +29,12 @@ struct SimProgram {
   // it, for tests that drive the channels without a whole run.
   void take_over_critical_errors() {
     sim.machine.set_vector(platform::vector_number::critical_error,
-                           {{}, critical_error_handler(sim.dos)});
+                           {{}, files::critical_error_handler(sim.dos)});
   }
 
   TempDir dir;
   HostDirectorySim sim;
-  Program program;
+  app::Program program;
 };
 
 }  // namespace vornel::testing
