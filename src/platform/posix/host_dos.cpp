@@ -19,12 +19,6 @@ bool read_only_attribute(const struct stat& st) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-bool is_character_device(const SystemCalls& calls, int fd) {
-  struct stat st {};
-  return calls.fstat(fd, &st) == 0 &&
-         (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
-}
-
 // Opens a host file, following a symbolic link as its last part only where
 // the link rule lets it.
 int open_host(const SystemCalls& calls, const std::string& path, int flags, bool creating,
@@ -143,8 +137,10 @@ DosResult<Handle> HostDos::open_device(DosDevice device) {
   if (device == DosDevice::not_ready) return {0, critical_failure(critical::not_ready, false)};
   const int fd = calls_.open("/dev/null", O_RDWR | O_CLOEXEC | O_NOCTTY, 0);
   if (fd < 0) return {0, from_errno(errno)};
-  if (device == DosDevice::console) console_handles_.insert(static_cast<Handle>(fd));
-  return {static_cast<Handle>(fd), dos_error::none};
+  const auto handle = static_cast<Handle>(fd);
+  if (device == DosDevice::console) console_handles_.insert(handle);
+  opened_[handle] = device_bits::character_device | device_bits::null_device;
+  return {handle, dos_error::none};
 }
 
 DosResult<Handle> HostDos::create(DosPath path, std::uint8_t attributes) {
@@ -293,7 +289,7 @@ std::uint16_t HostDos::put(Handle handle, std::span<const std::uint8_t> bytes, s
   // A FIFO or a device may take the bytes slowly, or wait for a reader for ever: what was
   // asked from outside is served before each write to it, and after one that a request cut
   // short. A file takes its bytes at once.
-  const bool may_wait = is_character_device(calls_, handle);
+  const bool may_wait = is_character_device(handle);
   while (done < bytes.size()) {
     if (may_wait) console_.serve_requests();
     const ssize_t n = calls_.write(handle, bytes.data() + done, bytes.size() - done);
@@ -325,7 +321,18 @@ void HostDos::write_each(Handle handle, std::span<const std::uint8_t> bytes) {
 std::uint16_t HostDos::write_failure(Handle handle, int error) {
   if (handle <= 2) return fail(dos_error::access_denied);
   const std::uint8_t code = error == EIO ? critical::general_failure : critical::write_fault;
-  return critical_failure(code, !is_character_device(calls_, handle));
+  return critical_failure(code, !is_character_device(handle));
+}
+
+// A FIFO, a socket or a device. What a file opened here is was seen at its
+// open, so a device written a byte at a time is not asked again each time.
+bool HostDos::is_character_device(Handle handle) const {
+  if (const auto known = opened_.find(handle); known != opened_.end()) {
+    return (known->second & device_bits::character_device) != 0;
+  }
+  struct stat st {};
+  return calls_.fstat(handle, &st) == 0 &&
+         (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
 std::uint16_t HostDos::information_of(const struct stat& st) {

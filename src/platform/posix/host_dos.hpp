@@ -74,6 +74,7 @@ class HostDos final : public ConsoleDos {
   std::uint16_t write_line_out(Handle handle);
   std::uint16_t put(Handle handle, std::span<const std::uint8_t> bytes, std::size_t& done);
   std::uint16_t information_of(const struct stat& st);
+  bool is_character_device(Handle handle) const;
 
   const SystemCalls& calls_;
   HostDisk disk_;
