@@ -227,8 +227,36 @@ bool PtyTerminal::pump(std::chrono::milliseconds wait) {
   bytes_from_program_ += static_cast<std::size_t>(n);
   bells_from_program_ += static_cast<std::size_t>(std::count(buffer, buffer + n, '\a'));
   escapes_from_program_ += static_cast<std::size_t>(std::count(buffer, buffer + n, '\x1b'));
-  vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+  output_from_program_.append(buffer, static_cast<std::size_t>(n));
+  take_output(std::string_view(buffer, static_cast<std::size_t>(n)));
   return true;
+}
+
+void PtyTerminal::answer(std::string question, std::string reply) {
+  answers_.emplace_back(std::move(question), std::move(reply));
+}
+
+// The program's bytes go into the emulator, but for the questions that the
+// test answers itself, which the emulator never sees.
+void PtyTerminal::take_output(std::string_view bytes) {
+  for (;;) {
+    std::size_t first = std::string_view::npos;
+    const std::string* reply = nullptr;
+    std::size_t length = 0;
+    for (const auto& [question, answer] : answers_) {
+      const std::size_t at = bytes.find(question);
+      if (at < first) {
+        first = at;
+        reply = &answer;
+        length = question.size();
+      }
+    }
+    if (!reply) break;
+    vterm_input_write(vt_, bytes.data(), first);
+    on_output(reply->data(), reply->size(), this);
+    bytes.remove_prefix(first + length);
+  }
+  vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
 bool PtyTerminal::settle(const std::function<bool()>& done, std::chrono::milliseconds limit) {

@@ -142,6 +142,11 @@ class PtyTerminal {
   // The rows pushed off the top into the scrollback, oldest first.
   const std::vector<std::string>& scrollback() const { return scrollback_; }
   std::size_t bytes_from_program() const { return bytes_from_program_; }
+  // Every byte the program has sent so far, as it came.
+  const std::string& output_from_program() const { return output_from_program_; }
+  // Answers `question` with `reply` as a terminal would, each time the
+  // program sends it, in place of the emulator's own answer (if any).
+  void answer(std::string question, std::string reply);
   // The bell bytes (07h) among them.
   std::size_t bells_from_program() const { return bells_from_program_; }
   // The escape bytes (1Bh) among them.
@@ -159,6 +164,7 @@ class PtyTerminal {
   [[noreturn]] void exec_program(const std::filesystem::path& work, const Handles& handles,
                                  char* const* envp) const;
   bool pump(std::chrono::milliseconds wait);
+  void take_output(std::string_view bytes);
   VTermScreenCell cell(int row, int column) const;
   std::string whole_row(int row) const;
 
@@ -176,6 +182,8 @@ class PtyTerminal {
   int cursor_shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
   std::vector<std::string> scrollback_;
   std::size_t bytes_from_program_ = 0;
+  std::string output_from_program_;
+  std::vector<std::pair<std::string, std::string>> answers_;
   std::size_t bells_from_program_ = 0;
   std::size_t escapes_from_program_ = 0;
   std::vector<int> ignored_at_start_;

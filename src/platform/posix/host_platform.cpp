@@ -67,6 +67,15 @@ bool plain_terminal(const std::vector<std::string>& environment) {
   return term.empty() || term == "dumb";
 }
 
+// The modes the terminal is held in. The Linux console shows a control string
+// it does not know as text, so it is asked nothing, and has no mode 1036.
+terminal::TerminalModes terminal_modes(const std::vector<std::string>& environment) {
+  if (plain_terminal(environment)) return {};
+  const bool linux_console = value_of(environment, "TERM") == "linux";
+  return {
+      .keypad_transmit = true, .meta_sends_escape = !linux_console, .asks_state = !linux_console};
+}
+
 }  // namespace
 
 HostPlatform::ProcessStart::ProcessStart() {
@@ -85,7 +94,8 @@ HostPlatform::ProcessStart::ProcessStart() {
 HostPlatform::HostPlatform() : HostPlatform(process_environment()) {}
 
 HostPlatform::HostPlatform(std::vector<std::string> environment)
-    : video_(terminal_, {.utf8 = utf8_locale(environment), .plain = plain_terminal(environment)}),
+    : terminal_(terminal_modes(environment)),
+      video_(terminal_, {.utf8 = utf8_locale(environment), .plain = plain_terminal(environment)}),
       requests_(terminal_, video_),
       keyboard_(terminal_, standard_),
       dos_(calls_, HostDisk::of_process(calls_, "/", working_directory()), *this, machine_,

@@ -87,6 +87,7 @@ std::pair<int, int> HostVideo::restart_canvas() {
   const int column = at ? std::clamp(at->column, 1, columns) - 1 : -1;
   canvas_.reset(rows, columns, std::min<int>(screen().mode.columns, columns), row, column,
                 kind_.utf8);
+  canvas_.set_own_cursor_style(terminal_.found().cursor_style.value_or(0));
   return {row, column};
 }
 

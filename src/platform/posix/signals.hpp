@@ -84,7 +84,7 @@ class Signals {
   }
 
  private:
-  static constexpr std::size_t kFarewellSize = 96;
+  static constexpr std::size_t kFarewellSize = 192;
   struct Farewell {
     char text[kFarewellSize] = {};
     std::size_t size = 0;

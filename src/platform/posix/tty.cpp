@@ -126,7 +126,10 @@ bool Tty::open() {
   fd_ = fd;
   keeps_signal_keys_ = ::isatty(0) != 1;
   signals_.catch_terminal_requests();
-  enter_raw_mode();
+  // The questions go before the modes are set, so the answers tell the
+  // modes as they were found; they come in among the keys, where
+  // cursor_position takes them out.
+  enter_raw_mode(terminal::state_questions(modes_));
   return true;
 }
 
@@ -134,10 +137,12 @@ bool Tty::open() {
 // flow control, Enter stays CR, and output bytes go out exactly as sent (a
 // line feed does not return the carriage).
 //
+// Then the program's own terminal modes are set, `before_modes` sent first.
+//
 // In the background, setting the mode stops the process (SIGTTOU) until it
 // is in the foreground again; the going on from that stop comes before the
 // program shows anything on the terminal, so it asks for nothing.
-void Tty::enter_raw_mode() {
+void Tty::enter_raw_mode(std::string_view before_modes) {
   count_cooked_bytes();
   termios raw = saved_;
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
@@ -147,6 +152,19 @@ void Tty::enter_raw_mode() {
   raw.c_cc[VTIME] = 0;
   set_mode(fd_, TCSANOW, raw);
   signals_.forget_continued();
+  write_all(std::string(before_modes) + terminal::modes_on(modes_));
+  update_farewell();
+}
+
+void Tty::set_farewell(std::string_view text) {
+  screen_farewell_ = text;
+  update_farewell();
+}
+
+// The farewell that a signal handler finds: the screen's, then the modes
+// given back as they were found.
+void Tty::update_farewell() {
+  signals_.set_farewell(screen_farewell_ + terminal::modes_off(modes_, found_));
 }
 
 // Bytes typed before raw mode (while the shell still started the program, or
@@ -278,13 +296,22 @@ std::optional<TerminalPosition> Tty::cursor_position(int timeout_ms) {
     bytes += static_cast<char>(b);
     if (const auto found = find_report(bytes)) {
       bytes.erase(found->begin, found->end - found->begin);
-      read_ahead_.insert(read_ahead_.end(), bytes.begin(), bytes.end());
+      keep_read_ahead(bytes);
       return found->at;
     }
   }
-  read_ahead_.insert(read_ahead_.end(), bytes.begin(), bytes.end());
+  keep_read_ahead(bytes);
   report_outstanding_ = !hung_up_;
   return std::nullopt;
+}
+
+// Bytes read while waiting for a report, but for the answers about the
+// terminal's state among them, are kept to be read as keys.
+void Tty::keep_read_ahead(std::string& bytes) {
+  const auto before = found_.meta_sends_escape;
+  terminal::take_state_answers(bytes, found_);
+  if (found_.meta_sends_escape != before) update_farewell();
+  read_ahead_.insert(read_ahead_.end(), bytes.begin(), bytes.end());
 }
 
 std::pair<int, int> Tty::size() const {

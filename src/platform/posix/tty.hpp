@@ -14,6 +14,7 @@
 #include "platform/posix/input_read_ahead.hpp"
 #include "platform/posix/output_buffer.hpp"
 #include "platform/posix/signals.hpp"
+#include "platform/terminal/terminal_modes.hpp"
 #include "platform/terminal/terminal_output.hpp"
 
 namespace vornel::platform::posix {
@@ -37,6 +38,9 @@ struct TerminalPosition {
 class Tty final : public terminal::TerminalOutput {
  public:
   Tty() = default;
+  // A tty that holds the console in these modes, and asks the questions
+  // they name when it opens it.
+  explicit Tty(const terminal::TerminalModes& modes) : modes_(modes) {}
   // A tty over a descriptor that the caller owns and keeps open (a
   // pseudo-terminal, a pipe, /dev/null): its mode is left alone, no signal
   // is caught, and `size` stands for a window size it cannot report.
@@ -53,6 +57,9 @@ class Tty final : public terminal::TerminalOutput {
   // Signals::catch_all); once the terminal is taken, its requests too.
   void catch_signals();
   Signals& signals() { return signals_; }
+
+  // What the terminal answered of its own state, as far as it has answered.
+  const terminal::TerminalState& found() const { return found_; }
 
   // Opens the console and puts it in raw mode; false when there is no
   // terminal. While standard input is not the terminal, the keyboard is not
@@ -102,7 +109,8 @@ class Tty final : public terminal::TerminalOutput {
   // The text that gives the terminal back its ordinary look (colours,
   // cursor, the row to go on at), sent after everything else. It stands for
   // the terminal as it will be when the output now collected is written.
-  void set_farewell(std::string_view text) override { signals_.set_farewell(text); }
+  // The modes are given back after it.
+  void set_farewell(std::string_view text) override;
 
   // Called once when the terminal is given back in an orderly way, before
   // the farewell, to send what is still to be shown.
@@ -118,11 +126,13 @@ class Tty final : public terminal::TerminalOutput {
 
  private:
   static void give_back_from_signal(void* tty);
-  void enter_raw_mode();
+  void enter_raw_mode(std::string_view before_modes = {});
+  void update_farewell();
   void count_cooked_bytes();
   int after_cooked(unsigned char byte);
   int read_from_terminal(int timeout_ms);
   bool drop_late_report();
+  void keep_read_ahead(std::string& bytes);
   void write_all(std::string_view bytes);
 
   int fd_ = -1;
@@ -134,6 +144,9 @@ class Tty final : public terminal::TerminalOutput {
   std::pair<int, int> fallback_size_{24, 80};
   termios saved_{};
   std::string pending_;
+  terminal::TerminalModes modes_;
+  terminal::TerminalState found_;
+  std::string screen_farewell_;
   std::deque<std::uint8_t> read_ahead_;
   // Bytes still to be read that the terminal took in cooked mode.
   std::size_t cooked_left_ = 0;

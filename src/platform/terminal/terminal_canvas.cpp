@@ -185,12 +185,12 @@ void TerminalCanvas::set_cursor(bool visible, int style) {
   if (visible != cursor_visible_) output_.send(visible ? kShowCursor : kHideCursor);
   cursor_visible_ = visible;
   if (visible && style != cursor_style_) {
-    output_.send(cursor_shape(style));
+    output_.send(cursor_shape(style == 0 ? own_cursor_style_ : style));
     cursor_style_ = style;
   }
 }
 
-// Ordinary colours, the cursor visible in the terminal's own shape, on the
+// Ordinary colours, the cursor visible in the terminal's own style, on the
 // row below the lowest one drawn (or the cursor's, where that is lower).
 std::string TerminalCanvas::farewell() const {
   if (!output_.touched()) return {};
@@ -209,7 +209,7 @@ std::string TerminalCanvas::farewell() const {
   if (down > 1) s += cursor_down(down - 1);
   if (down > 0) s += kLineFeed;  // scrolls when the lowest row drawn is the bottom one
   s += kShowCursor;
-  if (cursor_style_ != 0) s += cursor_shape(0);
+  if (cursor_style_ != 0) s += cursor_shape(own_cursor_style_);
   return s;
 }
 

@@ -47,6 +47,9 @@ class TerminalCanvas {
   void move_to(int row, int column);
   // The cursor shown or hidden, in a DECSCUSR style (0: the terminal's own).
   void set_cursor(bool visible, int style);
+  // The style the terminal's own cursor has, where the terminal told it: what
+  // style 0 stands for, and what the farewell gives back.
+  void set_own_cursor_style(int style) { own_cursor_style_ = style; }
   void bell();
   // Sends what was drawn, and leaves the farewell that fits the terminal as
   // it then is.
@@ -85,6 +88,7 @@ class TerminalCanvas {
   Pen pen_;
   bool cursor_visible_ = true;
   int cursor_style_ = 0;
+  int own_cursor_style_ = 0;
 };
 
 }  // namespace vornel::platform::terminal
