@@ -74,7 +74,7 @@ test: test-deps check-includes
 	cmake --preset test
 	cmake --build --preset test
 	cp build/release/vornel build/vornel
-	ctest --preset test
+	tools/run_ctest.sh test build/release
 
 # No include leaves its folder: "../files/channels.hpp" would go around the
 # include trees that keep each folder to the folders it may use.
@@ -90,7 +90,7 @@ check-portable: portable-deps
 test-asan: test-deps
 	cmake --preset asan
 	cmake --build --preset asan
-	ctest --preset asan
+	tools/run_ctest.sh asan build/asan
 
 bench: bench-deps
 	cmake --preset bench
