@@ -27,7 +27,7 @@ define install_packages
 	  if [ "$$(id -u)" = 0 ]; then \
 	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	  else \
-	    echo "Missing packages. Run: sudo apt-get install -y$$missing"; exit 1; \
+	    echo "Missing packages; as root: apt-get install -y$$missing"; exit 1; \
 	  fi; fi
 endef
 
@@ -74,7 +74,7 @@ test: test-deps check-includes
 	cmake --preset test
 	cmake --build --preset test
 	cp build/release/vornel build/vornel
-	ctest --preset test
+	tools/run_ctest.sh test build/release
 
 # No include leaves its folder: "../files/channels.hpp" would go around the
 # include trees that keep each folder to the folders it may use.
@@ -90,7 +90,7 @@ check-portable: portable-deps
 test-asan: test-deps
 	cmake --preset asan
 	cmake --build --preset asan
-	ctest --preset asan
+	tools/run_ctest.sh asan build/asan
 
 bench: bench-deps
 	cmake --preset bench
@@ -122,7 +122,7 @@ valgrind: valgrind-deps
 
 # The program and its manual page (uncompressed), under $(DESTDIR)$(PREFIX),
 # from the build that `make build` (or `make test`) left. It builds nothing:
-# run as root (sudo make install) a build would leave files in build/ that
+# run as root, a build would leave files in build/ that
 # only root may change. For the same reason the list of installed files that
 # cmake writes into the build goes again.
 install:

@@ -20,7 +20,9 @@ fail() {
 step() { echo "package-check: $*"; }
 
 make=${MAKE:-make}
-"$make" --no-print-directory deb package-check-deps
+built=$("$make" --no-print-directory deb package-check-deps 2>&1) || fail "make deb:"$'\n'"$built"
+warnings=$(grep -i 'warning' <<<"$built" || true)
+[ -z "$warnings" ] || fail "make deb warns:"$'\n'"$warnings"
 
 version=$(dpkg-parsechangelog -S Version)
 deb=build/vornel_${version}_$(dpkg-architecture -q DEB_HOST_ARCH).deb
@@ -40,12 +42,18 @@ step "make install DESTDIR=... PREFIX=/usr"
 [ -x build/release/vornel ] || "$make" --no-print-directory build >/dev/null
 "$make" --no-print-directory install DESTDIR="$scratch/dest" PREFIX=/usr >/dev/null
 files=$(cd "$scratch/dest" && find . ! -type d | sort)
-[ "$files" = $'./usr/bin/vornel\n./usr/share/man/man1/vornel.1' ] ||
-  fail "make install put other files than the program and the manual page:"$'\n'"$files"
+[ "$files" = "./usr/bin/vornel
+./usr/share/doc/vornel/README.md
+./usr/share/doc/vornel/examples/oxvrnl.cfg
+./usr/share/man/man1/vornel.1" ] ||
+  fail "make install put other files than the program, the manual page and the docs:"$'\n'"$files"
 
 step "the manual page's macros"
-# mandoc adds a notice about its own index, which Debian does not keep.
-lint=$(mandoc -T lint doc/vornel.1 2>&1 | grep -v 'outdated mandoc.db' || true)
+# mandoc adds a notice about its own index, which Debian does not keep, and
+# a style note on the system named in .Os, which the page names so that
+# groff's footer says Debian and not BSD.
+lint=$(mandoc -T lint doc/vornel.1 2>&1 |
+  grep -v -e 'outdated mandoc.db' -e 'operating system explicitly specified: Os Debian' || true)
 [ -z "$lint" ] || fail "mandoc -T lint:"$'\n'"$lint"
 lint=$(groff -ww -z -mdoc doc/vornel.1 2>&1)
 [ -z "$lint" ] || fail "groff -ww:"$'\n'"$lint"

@@ -1,3 +1,8 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/command_line.hpp"
 #include "app/program.hpp"
 #include "platform/end_requested.hpp"
 
@@ -11,7 +16,25 @@ using HostPlatform = vornel::platform::posix::HostPlatform;
 #error "vornel has no host for this system yet; the POSIX host is the only one built"
 #endif
 
-int main() {
+namespace {
+
+// The answer to a question of the command line, on standard output; a write
+// that fails is told on standard error, with status 1.
+int print(const vornel::app::CommandLineAnswer& answer) {
+  std::fputs(answer.text.c_str(), stdout);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  const int error = errno;
+  std::fprintf(stderr, "vornel: standard output: %s\n", std::strerror(error));
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const auto answer =
+          vornel::app::command_line_answer({argv + (argc > 0 ? 1 : 0), argv + argc})) {
+    return print(*answer);
+  }
   HostPlatform host;
   vornel::app::Program program(host.platform());
   int status = 0;

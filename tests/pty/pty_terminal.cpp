@@ -177,8 +177,11 @@ void PtyTerminal::exec_program(const std::filesystem::path& work, const Handles&
   ::close(slave_);
   if (::chdir(work.c_str()) != 0) ::_exit(126);
   for (int signal_number : ignored_at_start_) ::signal(signal_number, SIG_IGN);
-  char* argv[] = {const_cast<char*>(VORNEL_BINARY), nullptr};
-  ::execve(VORNEL_BINARY, argv, envp);
+  std::vector<char*> argv = {const_cast<char*>(VORNEL_BINARY)};
+  for (const std::string& argument : arguments_)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  ::execve(VORNEL_BINARY, argv.data(), envp);
   ::_exit(127);
 }
 

@@ -105,6 +105,8 @@ class PtyTerminal {
              Session session = Session::leader);
   // The program starts with this signal ignored, as under nohup; before start.
   void ignore_at_start(int signal_number) { ignored_at_start_.push_back(signal_number); }
+  // The program is started with these arguments; before start.
+  void give_arguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
   void type(std::string_view keys);
   // Sends a signal to the program.
   void send_signal(int signal_number);
@@ -187,6 +189,7 @@ class PtyTerminal {
   std::size_t bells_from_program_ = 0;
   std::size_t escapes_from_program_ = 0;
   std::vector<int> ignored_at_start_;
+  std::vector<std::string> arguments_;
 };
 
 // A cell's text as UTF-8.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -86,6 +88,10 @@ struct EditCase {
 };
 
 class Editing : public ::testing::TestWithParam<EditCase> {};
+
+void PrintTo(const EditCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 TEST_P(Editing, GivesTheLine) {
   for (const Typing typing : {Typing::by_hand, Typing::ahead}) {
@@ -196,6 +202,10 @@ struct BatchCase {
 
 class Batches : public ::testing::TestWithParam<BatchCase> {};
 
+void PrintTo(const BatchCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 TEST_P(Batches, FitTheLimitOrAreRefusedWhole) {
   Editor editor;
   editor.start();
@@ -243,6 +253,17 @@ struct MachineCase {
 
 class Keyboards : public ::testing::TestWithParam<MachineCase> {};
 
+// A machine by its model byte and keyboard flags, as in "FCh/10h".
+std::string machine_name(const MachineCase& c) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%02Xh_%02Xh", c.model, c.flags);
+  return name;
+}
+
+void PrintTo(const MachineCase& c, std::ostream* out) {
+  *out << machine_name(c) << (c.enhanced ? " enhanced" : " standard");
+}
+
 // With the enhanced keyboard, a key whose character is E0h or F0h is an
 // extended key (the separate cursor keys); otherwise it is a character.
 TEST_P(Keyboards, TakeE0hAndF0hAsExtendedOnTheEnhancedKeyboard) {
@@ -257,7 +278,8 @@ INSTANTIATE_TEST_SUITE_P(
     Machines, Keyboards,
     ::testing::Values(MachineCase{0xFC, 0x10, true}, MachineCase{0xF8, 0x10, true},
                       MachineCase{0xFE, 0x10, true}, MachineCase{0xFF, 0x10, false},
-                      MachineCase{0xFD, 0x10, false}, MachineCase{0xFC, 0xEF, false}));
+                      MachineCase{0xFD, 0x10, false}, MachineCase{0xFC, 0xEF, false}),
+    [](const auto& info) { return "Model" + machine_name(info.param); });
 
 struct ShapeCase {
   std::uint8_t mode;
@@ -266,6 +288,10 @@ struct ShapeCase {
 };
 
 class CursorShapes : public ::testing::TestWithParam<ShapeCase> {};
+
+void PrintTo(const ShapeCase& c, std::ostream* out) {
+  *out << "mode " << int{c.mode};
+}
 
 // The cursor is shown at the editing position while a key is awaited, in the
 // shape of the mode.
@@ -290,7 +316,8 @@ TEST_P(CursorShapes, FollowInsertMode) {
 
 INSTANTIATE_TEST_SUITE_P(Adapters, CursorShapes,
                          ::testing::Values(ShapeCase{3, {7, 7}, {4, 7}},
-                                           ShapeCase{7, {12, 12}, {4, 12}}));
+                                           ShapeCase{7, {12, 12}, {4, 12}}),
+                         [](const auto& info) { return "Mode" + std::to_string(info.param.mode); });
 
 TEST(TypeAhead, ShowsNoCursorWhileKeysAreWaiting) {
   Editor editor;

@@ -20,6 +20,10 @@ struct NameCase {
 
 class FileNames : public ::testing::TestWithParam<NameCase> {};
 
+void PrintTo(const NameCase& c, std::ostream* out) {
+  *out << '"' << c.name << '"';
+}
+
 TEST_P(FileNames, NormaliseAsDosReceivesThem) {
   testing::SimProgram sim;  // current directory C:\WORK
   const NameCase& c = GetParam();

@@ -24,6 +24,10 @@ struct CutCase {
 
 class HostCut : public ::testing::TestWithParam<CutCase> {};
 
+void PrintTo(const CutCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 TEST_P(HostCut, EmptiesTheFileBeforeTheBytesThatFollow) {
   SimProgram p;
   p.file("PAGE.003", "an older and longer page\r\n");
