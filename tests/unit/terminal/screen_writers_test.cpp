@@ -32,7 +32,7 @@ class RecordedOutput final : public TerminalOutput {
 TEST(TerminalCanvas, FlushesWhatItDrewOnceAndLeavesTheRowBelowIt) {
   RecordedOutput output;
   TerminalCanvas canvas(output);
-  canvas.reset(24, 80, 80, 0, 0, true);
+  canvas.reset(24, 80, 80, 0, 0, Charset::utf8);
   canvas.flush();
   EXPECT_TRUE(output.writes.empty());
 
@@ -46,7 +46,7 @@ TEST(TerminalCanvas, FlushesWhatItDrewOnceAndLeavesTheRowBelowIt) {
 TEST(PlainTerminal, FlushesTheLineOnceAndEndsItInTheFarewell) {
   RecordedOutput output;
   PlainTerminal plain(output);
-  plain.reset(0, 80, 80, true);
+  plain.reset(0, 80, 80, Charset::utf8);
   plain.flush();
   EXPECT_TRUE(output.writes.empty());
 
