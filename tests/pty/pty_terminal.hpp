@@ -146,6 +146,9 @@ class PtyTerminal {
   std::size_t bells_from_program() const { return bells_from_program_; }
   // The escape bytes (1Bh) among them.
   std::size_t escapes_from_program() const { return escapes_from_program_; }
+  // Every byte the program wrote, as it wrote it: what a terminal in another
+  // character set than the emulator's UTF-8 would get.
+  const std::string& raw_output() const { return raw_output_; }
   // The mode of the terminal as the program's side sees it.
   termios mode() const;
   // Sets it, as a shell would before it starts the program.
@@ -178,6 +181,7 @@ class PtyTerminal {
   std::size_t bytes_from_program_ = 0;
   std::size_t bells_from_program_ = 0;
   std::size_t escapes_from_program_ = 0;
+  std::string raw_output_;
   std::vector<int> ignored_at_start_;
 };
 
