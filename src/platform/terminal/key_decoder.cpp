@@ -551,6 +551,7 @@ std::optional<KeyWord> high_character_key(TerminalBytes& bytes, std::uint8_t lea
     case Charset::utf8:
       break;
   }
+  // UTF-8: bytes that form no character give no key.
   const std::optional<char32_t> character = read_utf8(bytes, lead);
   if (!character) return std::nullopt;
   return character_key(*character);
