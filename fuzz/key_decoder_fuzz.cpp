@@ -2,10 +2,12 @@
 // anywhere: a pause is a read that finds nothing within its wait, which
 // cuts an escape sequence (or a UTF-8 character) where it falls. The decoder
 // must take every byte as part of a key or pass it over, and end when the
-// bytes do.
+// bytes do, in every setting.
 //
-// Input: eight bytes whose 64 bits put a pause after the byte of that number
-// (bit 0 of the first byte: after the first byte), then the terminal's bytes.
+// Input: a settings byte (bits 0 and 1: the character set, UTF-8, Latin-1,
+// Latin-9 or not known; bit 2: rxvt's function keys), eight bytes whose 64
+// bits put a pause after the byte of that number (bit 0 of the first byte:
+// after the first byte), then the terminal's bytes.
 
 #include <cstdint>
 #include <string_view>
@@ -18,6 +20,12 @@ namespace platform = vornel::platform;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::FuzzInput input(data, size);
+  const std::uint8_t flags = input.byte();
+  constexpr platform::terminal::Charset kCharsets[] = {
+      platform::terminal::Charset::utf8, platform::terminal::Charset::latin1,
+      platform::terminal::Charset::latin9, platform::terminal::Charset::ascii};
+  const platform::terminal::KeySettings settings{.charset = kCharsets[flags & 3],
+                                                 .rxvt_function_keys = (flags & 4) != 0};
   std::uint64_t pauses = 0;
   for (int i = 0; i < 8; ++i) pauses |= std::uint64_t{input.byte()} << (8 * i);
   const std::string_view bytes = input.rest();
@@ -37,11 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // as there are bytes, and one for a byte put back at the end, are enough.
   std::size_t calls = 0;
   while (at < bytes.size() || pause_due) {
-    platform::terminal::decode_key(source, 0);
+    platform::terminal::decode_key(source, 0, settings);
     fuzzing::require(++calls <= 2 * bytes.size() + 2, "the decoder stopped taking bytes");
   }
-  // A byte put back at the very end is still to be read; after it, nothing.
-  platform::terminal::decode_key(source, 0);
-  fuzzing::require(!platform::terminal::decode_key(source, 0), "keys without bytes behind them");
+  // Up to three bytes put back at the very end are still to be read; after
+  // them, nothing.
+  for (int i = 0; i < 3; ++i) platform::terminal::decode_key(source, 0, settings);
+  fuzzing::require(!platform::terminal::decode_key(source, 0, settings),
+                   "keys without bytes behind them");
   return 0;
 }

@@ -48,11 +48,11 @@ done
 seed file_names '\x01\x04WORKD:page.001'
 
 # Key sequences of the decoder's unit tests, once whole and once with a
-# pause after the first byte.
+# pause after the first byte, in UTF-8 (a settings byte 0 in front).
 for keys in 'ab\x1b[Dc' '\x1b[A\x1b[B\x1bOD\x1b[1;5D\x1b[6;5~' '\x1b[7^\x1bOd' '\x1bOP\x1b[15~' \
   '\x1b' '\xc3\xa9\xe2\x96\x91' '\x1b[?1;2c\x1b]0;title\x07x' '\x1b[<0;1;1Mz' '\x7f\x08\t\r\n\x03'; do
-  seed key_decoder "\x00\x00\x00\x00\x00\x00\x00\x00$keys"
-  seed key_decoder "\x01\x00\x00\x00\x00\x00\x00\x00$keys"
+  seed key_decoder "\x00\x00\x00\x00\x00\x00\x00\x00\x00$keys"
+  seed key_decoder "\x00\x01\x00\x00\x00\x00\x00\x00\x00$keys"
 done
 
 # Key scripts of the line editor's tests: typed text, editing keys, Enter,
@@ -86,3 +86,11 @@ seed sim_program "\x03\x1e\x00\x08\x24\x00\x16\x00${cfg}3\rHello\r"
 seed terminal_mirror '\x3c\x13\x18\x01\x00\x00\x00\x00\x05\x50>\x0eE\x0en\x0et\x0ee\x0er\x06'
 seed terminal_mirror '\x00\x00\x00\x00\x01\x02\x08Hello\r\n\x06\x04\x00\x18\x07\x06'
 seed terminal_mirror '\xb4\x37\x3b\x00\x00\x01\x05\x41\x1f\x02\x20Line\r\n\r\n\r\n\x06\x05\x20\x07\x06'
+
+# The application keypad, then 8-bit characters and rxvt's keys in each of
+# the other settings of the key decoder.
+seed key_decoder '\x00\x00\x00\x00\x00\x00\x00\x00\x00\x1bOp\x1bO2x\x1bOM\x1b[1;5k'
+for settings in '\x01' '\x02' '\x03' '\x04'; do
+  seed key_decoder "$settings\x00\x00\x00\x00\x00\x00\x00\x00\xe9\xbd\xc3\xa9\xe9a\x1b[25~\x1b[23\$"
+  seed key_decoder "$settings\x02\x00\x00\x00\x00\x00\x00\x00\xe9\xbdx\xf0\x9f\x98\xbd\x1b\xe9"
+done

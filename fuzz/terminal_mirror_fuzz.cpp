@@ -232,7 +232,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Terminal terminal(rows, columns);
   terminal.report_cursor(report_row, report_column);
   platform::posix::Tty session(terminal.monitor_end(), {rows, columns});
-  platform::posix::HostVideo video(session, {.utf8 = utf8, .plain = false});
+  platform::posix::HostVideo video(session, {.charset = utf8 ? platform::terminal::Charset::utf8
+                                                             : platform::terminal::Charset::ascii,
+                                             .plain = false});
   video.mode();  // the first use: the monitor attaches to the terminal
   terminal.take_output();
   for (int n = 0; n < kMostOperations && !input.empty(); ++n) {

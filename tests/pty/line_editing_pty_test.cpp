@@ -54,8 +54,9 @@ class LineEditing : public ::testing::Test {
   // Starts the program and answers the node prompt with 3; `type_ahead` is
   // sent in the same write, so it is all waiting when the message prompt
   // comes.
-  void open_message_prompt(std::string_view type_ahead = "") {
-    term.start(install.work());
+  void open_message_prompt(std::string_view type_ahead = "",
+                           std::string_view term_entry = "TERM=xterm-256color") {
+    term.start(install.work(), {}, "C.UTF-8", term_entry);
     ASSERT_TRUE(term.settle([&] {
       return term.row_of(kNodePrompt) >= 0 &&
              term.cursor().col == static_cast<int>(kNodePrompt.size());
@@ -271,6 +272,47 @@ TEST_F(LineEditing, UpRingsTheBellAndF1IsSilent) {
   ASSERT_NO_FATAL_FAILURE(run({{join(kUp, "y"), "xy", 2}}));
   EXPECT_EQ(term.bells_from_program(), bells + 1);
   expect_sent("xy");
+}
+
+// In keypad-transmit mode st sends CSI 3 ~, CSI 2 ~ and CSI 1 ; 5 F for Del,
+// Ins and Ctrl-End, and every terminal the SS3 forms of the arrows, Home and
+// End, and of the keypad.
+TEST_F(LineEditing, KeypadTransmitKeysEditTheLine) {
+  ASSERT_NO_FATAL_FAILURE(open_message_prompt("", "TERM=st-256color"));
+  ASSERT_NO_FATAL_FAILURE(run({
+      {"hello world", "hello world", 11, kOverwrite},
+      {times(3, "\x1bOD"), "hello world", 8},
+      {"\x1b[3~", "hello wold", 8},
+      {"\x1b[2~r", "hello world", 9, kInsert},
+      {"\x1bOH", "hello world", 0, kOverwrite},
+      {times(5, "\x1bOC"), "hello world", 5},
+      {"\x1b[1;5F", "hello", 5},
+      {join("\x1bOq", "\x1bOk", "\x1bOy"), "hello1+9", 8},
+      {join(times(2, "\x1bOD"), "\x1bOF"), "hello1+9", 8},
+  }));
+  // Keypad Enter takes the line.
+  term.type("\x1bOM");
+  ASSERT_EQ(term.wait_for_exit(), 0) << term.screen();
+  EXPECT_EQ(install.read("NODES/PAGE.003"), "The Sysop says: hello1+9\r\n");
+}
+
+// rxvt's Shift-F1 is CSI 23 ~, which other terminals send for F11.
+TEST_F(LineEditing, ShiftF1OfRxvtRingsTheBell) {
+  ASSERT_NO_FATAL_FAILURE(open_message_prompt("", "TERM=rxvt-unicode-256color"));
+  ASSERT_TRUE(shows("", 0));
+  const std::size_t bells = term.bells_from_program();
+  ASSERT_NO_FATAL_FAILURE(run({{"\x1b[23~x", "x", 1}}));
+  EXPECT_EQ(term.bells_from_program(), bells + 1);
+  expect_sent("x");
+}
+
+TEST_F(LineEditing, CsiTwentyThreeElsewhereIsASilentF11) {
+  ASSERT_NO_FATAL_FAILURE(open_message_prompt());
+  ASSERT_TRUE(shows("", 0));
+  const std::size_t bells = term.bells_from_program();
+  ASSERT_NO_FATAL_FAILURE(run({{"\x1b[23~x", "x", 1}}));
+  EXPECT_EQ(term.bells_from_program(), bells);
+  expect_sent("x");
 }
 
 // Ctrl-C as the terminal sends it (03h in raw mode) ends the run at the

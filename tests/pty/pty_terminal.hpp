@@ -144,15 +144,15 @@ class PtyTerminal {
   // The rows pushed off the top into the scrollback, oldest first.
   const std::vector<std::string>& scrollback() const { return scrollback_; }
   std::size_t bytes_from_program() const { return bytes_from_program_; }
+  // The bell bytes (07h) among them.
+  std::size_t bells_from_program() const { return bells_from_program_; }
+  // The escape bytes (1Bh) among them.
+  std::size_t escapes_from_program() const { return escapes_from_program_; }
   // Every byte the program has sent so far, as it came.
   const std::string& output_from_program() const { return output_from_program_; }
   // Answers `question` with `reply` as a terminal would, each time the
   // program sends it, in place of the emulator's own answer (if any).
   void answer(std::string question, std::string reply);
-  // The bell bytes (07h) among them.
-  std::size_t bells_from_program() const { return bells_from_program_; }
-  // The escape bytes (1Bh) among them.
-  std::size_t escapes_from_program() const { return escapes_from_program_; }
   // The mode of the terminal as the program's side sees it.
   termios mode() const;
   // Sets it, as a shell would before it starts the program.

@@ -2,10 +2,11 @@
 
 namespace vornel::platform::posix {
 
-HostKeyboard::HostKeyboard(Tty& terminal, StandardHandles& standard)
+HostKeyboard::HostKeyboard(Tty& terminal, StandardHandles& standard, terminal::KeySettings settings)
     : terminal_(terminal),
       standard_(standard),
-      bytes_([&terminal](int timeout_ms) { return terminal.read_byte(timeout_ms); }) {}
+      bytes_([&terminal](int timeout_ms) { return terminal.read_byte(timeout_ms); }),
+      settings_(settings) {}
 
 // The terminal is opened at the first key asked for.
 bool HostKeyboard::terminal_open() {
@@ -14,7 +15,7 @@ bool HostKeyboard::terminal_open() {
 
 std::optional<KeyWord> HostKeyboard::key_waiting(bool) {
   if (waiting_.empty() && terminal_open()) {
-    if (auto key = terminal::decode_key(bytes_, 0)) waiting_.push_back(*key);
+    if (auto key = terminal::decode_key(bytes_, 0, settings_)) waiting_.push_back(*key);
   }
   if (waiting_.empty()) return std::nullopt;
   return waiting_.front();
@@ -24,7 +25,7 @@ KeyWord HostKeyboard::read_key(bool) {
   if (waiting_.empty()) {
     if (!terminal_open()) return 0x0000;
     standard_.wait([this] {
-      if (auto key = terminal::decode_key(bytes_, -1)) waiting_.push_back(*key);
+      if (auto key = terminal::decode_key(bytes_, -1, settings_)) waiting_.push_back(*key);
       return !waiting_.empty();
     });
   }

@@ -14,10 +14,10 @@ namespace vornel::platform::posix {
 // The keyboard BIOS over the console terminal. Keys typed before a call are
 // kept. The wait for a key is the program's one wait (see StandardHandles),
 // where the requests from outside are served: the end of the run leaves it
-// as EndRequested.
+// as EndRequested. The settings tell how the terminal's bytes are read.
 class HostKeyboard : public Keyboard {
  public:
-  HostKeyboard(Tty& terminal, StandardHandles& standard);
+  HostKeyboard(Tty& terminal, StandardHandles& standard, terminal::KeySettings settings);
 
   std::optional<KeyWord> key_waiting(bool enhanced) override;
   KeyWord read_key(bool enhanced) override;
@@ -33,6 +33,7 @@ class HostKeyboard : public Keyboard {
   Tty& terminal_;
   StandardHandles& standard_;
   terminal::TerminalBytes bytes_;
+  terminal::KeySettings settings_;
   std::deque<KeyWord> waiting_;
 };
 

@@ -4,11 +4,12 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <optional>
+
+#include "platform/posix/locale_charset.hpp"
 
 extern char** environ;
 
@@ -46,19 +47,19 @@ std::string_view value_of(const std::vector<std::string>& environment, std::stri
   return {};
 }
 
-// The locale names a UTF-8 character set (the first of LC_ALL, LC_CTYPE and
-// LANG that is set decides).
-bool utf8_locale(const std::vector<std::string>& environment) {
+// The character set of the locale: the first of LC_ALL, LC_CTYPE and LANG
+// that is set decides.
+terminal::Charset locale_charset(const std::vector<std::string>& environment) {
   for (std::string_view name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const std::string_view value = value_of(environment, name);
-    if (value.empty()) continue;
-    std::string charset;
-    for (char c : value) {
-      if (c != '-') charset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return charset.find("utf8") != std::string::npos;
+    if (!value.empty()) return charset_of_locale(value);
   }
-  return false;
+  return terminal::Charset::ascii;
+}
+
+// The terminal numbers its Shift-F-keys as rxvt does.
+bool rxvt_terminal(const std::vector<std::string>& environment) {
+  return value_of(environment, "TERM").starts_with("rxvt");
 }
 
 // The terminal cannot place its cursor: TERM says dumb, or is not set.
@@ -95,9 +96,12 @@ HostPlatform::HostPlatform() : HostPlatform(process_environment()) {}
 
 HostPlatform::HostPlatform(std::vector<std::string> environment)
     : terminal_(terminal_modes(environment)),
-      video_(terminal_, {.utf8 = utf8_locale(environment), .plain = plain_terminal(environment)}),
+      video_(terminal_,
+             {.charset = locale_charset(environment), .plain = plain_terminal(environment)}),
       requests_(terminal_, video_),
-      keyboard_(terminal_, standard_),
+      keyboard_(terminal_, standard_,
+                {.charset = locale_charset(environment),
+                 .rxvt_function_keys = rxvt_terminal(environment)}),
       dos_(calls_, HostDisk::of_process(calls_, "/", working_directory()), *this, machine_,
            std::move(environment), &standard_) {
   terminal_.settle_first(standard_.output(), standard_.input());

@@ -86,7 +86,7 @@ std::pair<int, int> HostVideo::restart_canvas() {
   const int row = at ? std::clamp(at->row, 1, rows) - 1 : rows - 1;
   const int column = at ? std::clamp(at->column, 1, columns) - 1 : -1;
   canvas_.reset(rows, columns, std::min<int>(screen().mode.columns, columns), row, column,
-                kind_.utf8);
+                kind_.charset);
   canvas_.set_own_cursor_style(terminal_.found().cursor_style.value_or(0));
   return {row, column};
 }
@@ -94,7 +94,7 @@ std::pair<int, int> HostVideo::restart_canvas() {
 // The plain terminal's line starts over, standing for screen row `row`.
 void HostVideo::restart_plain(int row) {
   const int columns = terminal_.size().second;
-  plain_.reset(row, std::min<int>(screen().mode.columns, columns), columns, kind_.utf8);
+  plain_.reset(row, std::min<int>(screen().mode.columns, columns), columns, kind_.charset);
 }
 
 // The screen is on the terminal: attached, and the terminal not given back.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/posix/tty.hpp"
+#include "platform/terminal/charset.hpp"
 #include "platform/terminal/plain_terminal.hpp"
 #include "platform/terminal/terminal_canvas.hpp"
 #include "platform/text_mode_adapter.hpp"
@@ -9,7 +10,7 @@ namespace vornel::platform::posix {
 
 // What the terminal can show, as the environment tells it.
 struct TerminalKind {
-  bool utf8 = true;    // glyphs in UTF-8; ASCII stand-ins otherwise
+  terminal::Charset charset = terminal::Charset::utf8;  // what the glyphs are written in
   bool plain = false;  // no escape sequences: written as a teletype
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <utility>
 
 namespace vornel::platform::terminal {
 
@@ -79,6 +80,12 @@ constexpr std::array<Utf8, 256> make_table() {
 
 constexpr std::array<Utf8, 256> kUtf8 = make_table();
 
+// The characters of Latin-9 where Latin-1 has others (¤ ¦ ¨ ´ ¸ ¼ ½ ¾).
+constexpr std::pair<std::uint8_t, char16_t> kLatin9Changes[] = {
+    {0xA4, 0x20AC}, {0xA6, 0x0160}, {0xA8, 0x0161}, {0xB4, 0x017D},
+    {0xB8, 0x017E}, {0xBC, 0x0152}, {0xBD, 0x0153}, {0xBE, 0x0178},
+};
+
 }  // namespace
 
 std::string_view cp437_utf8(std::uint8_t ch) {
@@ -89,6 +96,28 @@ char cp437_ascii(std::uint8_t ch) {
   if (ch < 0x20) return kLowAscii[ch];
   if (ch >= 0x7F) return kHighAscii[ch - 0x7F];
   return static_cast<char>(ch);
+}
+
+char cp437_byte(std::uint8_t ch, Charset charset) {
+  if (charset == Charset::latin1 || charset == Charset::latin9) {
+    // The printable characters of both sets are U+00A0 to U+00FF, bar the
+    // ones Latin-9 changes.
+    const char16_t glyph = glyph_of(ch);
+    if (glyph >= 0xA0 && glyph <= 0xFF &&
+        latin_character(static_cast<std::uint8_t>(glyph), charset) == glyph) {
+      return static_cast<char>(glyph);
+    }
+  }
+  return cp437_ascii(ch);
+}
+
+char32_t latin_character(std::uint8_t byte, Charset charset) {
+  if (charset == Charset::latin9) {
+    for (const auto& [at, character] : kLatin9Changes) {
+      if (at == byte) return character;
+    }
+  }
+  return byte;
 }
 
 std::optional<std::uint8_t> cp437_upper_code(char32_t glyph) {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/terminal/charset.hpp"
+
 namespace vornel::platform::terminal {
 
 // The glyph that the PC shows for a character code of code page 437, as
@@ -16,6 +18,16 @@ std::string_view cp437_utf8(std::uint8_t ch);
 // (letters without their accents, + - | for the box pieces, # for the
 // blocks) or ? for the others.
 char cp437_ascii(std::uint8_t ch);
+
+// The byte that shows the glyph on a terminal of one byte a character: in
+// Latin-1 and Latin-9 the set's own character where the set holds the glyph
+// (82h é as E9h; ABh ½ as BDh, in Latin-1 only), otherwise the ASCII
+// stand-in. Never a control byte (00h to 1Fh, 7Fh to 9Fh).
+char cp437_byte(std::uint8_t ch, Charset charset);
+
+// The Unicode character that a byte is in Latin-9, or in Latin-1 for any
+// other set (80h to 9Fh: the C1 controls).
+char32_t latin_character(std::uint8_t byte, Charset charset);
 
 // The character code from 80h to FFh whose glyph is the Unicode character
 // `glyph`, or none: the reverse of cp437_utf8 over the upper half of the

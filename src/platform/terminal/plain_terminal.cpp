@@ -7,13 +7,13 @@
 
 namespace vornel::platform::terminal {
 
-void PlainTerminal::reset(int row, int width, int columns, bool utf8) {
+void PlainTerminal::reset(int row, int width, int columns, Charset charset) {
   row_ = row;
   shown_.clear();
   column_ = -1;
   width_ = width;
   columns_ = columns;
-  utf8_ = utf8;
+  charset_ = charset;
   output_.start_over();
 }
 
@@ -108,10 +108,10 @@ std::string PlainTerminal::text(const TextScreen& screen, int from, int to) cons
   std::string bytes;
   for (int c = from; c < to; ++c) {
     const std::uint8_t ch = wanted(screen, c);
-    if (utf8_) {
+    if (charset_ == Charset::utf8) {
       bytes += cp437_utf8(ch);
     } else {
-      bytes += cp437_ascii(ch);
+      bytes += cp437_byte(ch, charset_);
     }
   }
   return bytes;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/charset.hpp"
 #include "platform/terminal/terminal_output.hpp"
 #include "platform/terminal/tracked_output.hpp"
 #include "platform/text_mode_adapter.hpp"
@@ -31,7 +32,7 @@ class PlainTerminal {
   // Starts on a line that shows nothing of the program yet, standing for
   // screen row `row`, in a column not known. `width` columns of each row are
   // shown, on a terminal `columns` wide.
-  void reset(int row, int width, int columns, bool utf8);
+  void reset(int row, int width, int columns, Charset charset);
 
   // Writes the rows down to the cursor's, and puts the terminal's cursor in
   // the screen cursor's column.
@@ -67,7 +68,7 @@ class PlainTerminal {
   int column_ = -1;  // -1: not known, as at start and after the right edge was written
   int width_ = 80;
   int columns_ = 80;
-  bool utf8_ = true;
+  Charset charset_ = Charset::utf8;
 };
 
 }  // namespace vornel::platform::terminal

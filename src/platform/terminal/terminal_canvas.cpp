@@ -39,13 +39,13 @@ std::string horizontal_move(int from, int to) {
 
 }  // namespace
 
-void TerminalCanvas::reset(int rows, int columns, int width, int row, int column, bool utf8) {
+void TerminalCanvas::reset(int rows, int columns, int width, int row, int column, Charset charset) {
   rows_.assign(
       static_cast<std::size_t>(rows),
       Row{std::vector<Cell>(static_cast<std::size_t>(width), kUnknown), false, columns > width});
   columns_ = columns;
   width_ = width;
-  utf8_ = utf8;
+  charset_ = charset;
   at_row_ = row;
   at_column_ = column;
   pen_ = {};
@@ -119,11 +119,11 @@ void TerminalCanvas::set_pen(Cell look) {
   pen_ = want;
 }
 
-std::string_view TerminalCanvas::glyph(Cell look, char& ascii) const {
+std::string_view TerminalCanvas::glyph(Cell look, char& byte) const {
   const std::uint8_t ch = cell_char(look);
-  if (utf8_) return cp437_utf8(ch);
-  ascii = cp437_ascii(ch);
-  return {&ascii, 1};
+  if (charset_ == Charset::utf8) return cp437_utf8(ch);
+  byte = cp437_byte(ch, charset_);
+  return {&byte, 1};
 }
 
 void TerminalCanvas::draw(int row, int column, Cell look) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/charset.hpp"
 #include "platform/terminal/terminal_output.hpp"
 #include "platform/terminal/tracked_output.hpp"
 #include "platform/video.hpp"
@@ -27,7 +28,7 @@ class TerminalCanvas {
 
   // Starts over a terminal that shows nothing of the program yet, with its
   // cursor at `row` and `column` (-1: not known).
-  void reset(int rows, int columns, int width, int row, int column, bool utf8);
+  void reset(int rows, int columns, int width, int row, int column, Charset charset);
 
   int rows() const { return static_cast<int>(rows_.size()); }
   int columns() const { return columns_; }
@@ -73,7 +74,7 @@ class TerminalCanvas {
   Row erased_row() const;
   static Pen pen_for(Cell look, Pen from);
   void set_pen(Cell look);
-  std::string_view glyph(Cell look, char& ascii) const;
+  std::string_view glyph(Cell look, char& byte) const;
   std::string rewrite_to(int column) const;
   void background_for_erase();
   std::string farewell() const;
@@ -82,7 +83,7 @@ class TerminalCanvas {
   std::vector<Row> rows_;
   int columns_ = 80;
   int width_ = 80;
-  bool utf8_ = true;
+  Charset charset_ = Charset::utf8;
   int at_row_ = 0;
   int at_column_ = -1;  // -1: not known, as after the right edge was written
   Pen pen_;

@@ -36,5 +36,63 @@ TEST(Cp437, EveryCodeHasAGlyphOfItsOwnAndNoneIsAControlCharacter) {
   EXPECT_EQ(cp437_ascii(0xC4), '-');
 }
 
+struct ByteCase {
+  std::uint8_t ch;
+  Charset charset;
+  char byte;
+};
+
+class Cp437Bytes : public ::testing::TestWithParam<ByteCase> {};
+
+TEST_P(Cp437Bytes, ShowTheGlyphInTheSetOrItsStandIn) {
+  EXPECT_EQ(cp437_byte(GetParam().ch, GetParam().charset), GetParam().byte)
+      << "code " << static_cast<int>(GetParam().ch);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Glyphs, Cp437Bytes,
+    ::testing::Values(ByteCase{0x82, Charset::latin1, '\xE9'},  // e acute
+                      ByteCase{0xAB, Charset::latin1, '\xBD'},  // one half
+                      ByteCase{0xAC, Charset::latin1, '\xBC'},  // one quarter
+                      ByteCase{0x9B, Charset::latin1, '\xA2'},  // cent
+                      ByteCase{0x14, Charset::latin1, '\xB6'},  // pilcrow, below 20h
+                      ByteCase{0xFF, Charset::latin1, '\xA0'},  // no-break space
+                      ByteCase{0x82, Charset::latin9, '\xE9'},
+                      ByteCase{0xAB, Charset::latin9, cp437_ascii(0xAB)},  // no half in Latin-9
+                      ByteCase{0xAC, Charset::latin9, cp437_ascii(0xAC)},
+                      ByteCase{0xB0, Charset::latin1, '#'},  // light shade
+                      ByteCase{0x9E, Charset::latin1, 'P'},  // peseta
+                      ByteCase{0x01, Charset::latin1, 'o'},  // smiling face
+                      ByteCase{0x7F, Charset::latin9, '^'},  // house
+                      ByteCase{0x00, Charset::latin1, ' '}, ByteCase{'A', Charset::latin1, 'A'},
+                      ByteCase{0x82, Charset::ascii, 'e'}));
+
+// In both sets every code shows as a printable byte, and a byte from A0h on
+// is read back as the code it shows.
+TEST(Cp437, EightBitBytesAreNeverControlsAndReadBackAsTheirCode) {
+  for (const Charset charset : {Charset::latin1, Charset::latin9}) {
+    for (int ch = 0; ch < 256; ++ch) {
+      const auto byte =
+          static_cast<unsigned char>(cp437_byte(static_cast<std::uint8_t>(ch), charset));
+      EXPECT_TRUE((byte >= 0x20 && byte < 0x7F) || byte >= 0xA0) << "code " << ch;
+      if (byte >= 0xA0 && ch >= 0x80) {
+        EXPECT_EQ(cp437_upper_code(latin_character(byte, charset)), ch) << "code " << ch;
+      }
+    }
+  }
+}
+
+TEST(Cp437, LatinNineDiffersFromLatinOneInEightPlaces) {
+  for (int byte = 0x80; byte < 0x100; ++byte) {
+    const auto b = static_cast<std::uint8_t>(byte);
+    const bool changed = byte == 0xA4 || byte == 0xA6 || byte == 0xA8 || byte == 0xB4 ||
+                         byte == 0xB8 || byte == 0xBC || byte == 0xBD || byte == 0xBE;
+    EXPECT_EQ(latin_character(b, Charset::latin1), static_cast<char32_t>(byte));
+    EXPECT_EQ(latin_character(b, Charset::latin9) != static_cast<char32_t>(byte), changed) << byte;
+  }
+  EXPECT_EQ(latin_character(0xA4, Charset::latin9), U'\u20AC');
+  EXPECT_EQ(latin_character(0xBD, Charset::latin9), U'\u0153');
+}
+
 }  // namespace
 }  // namespace vornel::platform::terminal
