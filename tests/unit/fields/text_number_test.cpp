@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/runtime_error.hpp"
+#include "support/short_text.hpp"
 
 namespace vornel::fields {
 
@@ -53,7 +54,7 @@ struct Case {
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
-  *os << '"' << c.text << '"';
+  *os << ::vornel::test_text::short_text(c.text);
 }
 
 // prefix, then count zeros, then suffix.

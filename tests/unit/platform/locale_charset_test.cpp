@@ -1,4 +1,5 @@
 #include "platform/posix/locale_charset.hpp"
+#include "support/charset_print.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,10 @@ struct LocaleCase {
 };
 
 class LocaleCharsets : public ::testing::TestWithParam<LocaleCase> {};
+
+void PrintTo(const LocaleCase& c, std::ostream* out) {
+  *out << '"' << c.name << '"';
+}
 
 TEST_P(LocaleCharsets, ComeFromTheCodesetOrTheModifier) {
   EXPECT_EQ(charset_of_locale(GetParam().name), GetParam().charset) << GetParam().name;

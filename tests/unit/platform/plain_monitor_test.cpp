@@ -11,6 +11,7 @@
 #include "support/host_directory_sim.hpp"
 #include "support/monitor.hpp"
 #include "support/paging_run.hpp"
+#include "support/short_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vornel::platform::posix {
@@ -134,8 +135,8 @@ struct EditCase {
 };
 
 void PrintTo(const EditCase& c, std::ostream* os) {
-  *os << ::testing::PrintToString(c.typed) << " and " << c.keys.size() << " keys, " << c.columns
-      << " columns";
+  *os << ::vornel::test_text::short_text(c.typed) << " and " << c.keys.size() << " keys, "
+      << c.columns << " columns";
 }
 
 class PlainEdits : public ::testing::TestWithParam<EditCase> {};

@@ -1,4 +1,5 @@
 #include "platform/terminal/cp437.hpp"
+#include "support/charset_print.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,10 @@ struct ByteCase {
 };
 
 class Cp437Bytes : public ::testing::TestWithParam<ByteCase> {};
+
+void PrintTo(const ByteCase& c, std::ostream* out) {
+  *out << "code " << int{c.ch} << " " << ::testing::PrintToString(c.charset);
+}
 
 TEST_P(Cp437Bytes, ShowTheGlyphInTheSetOrItsStandIn) {
   EXPECT_EQ(cp437_byte(GetParam().ch, GetParam().charset), GetParam().byte)

@@ -1,4 +1,5 @@
 #include "platform/terminal/key_decoder.hpp"
+#include "support/charset_print.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,14 @@ struct KeyCase {
 };
 
 class TerminalKeys : public ::testing::TestWithParam<KeyCase> {};
+
+// A case by its bytes, and the settings where they are not the usual ones.
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.bytes);
+  if (c.settings.charset != Charset::utf8)
+    *out << " " << ::testing::PrintToString(c.settings.charset);
+  if (c.settings.rxvt_function_keys) *out << " rxvt";
+}
 
 TEST_P(TerminalKeys, BecomePcKeyWords) {
   EXPECT_EQ(keys_of(GetParam().bytes, GetParam().settings), GetParam().keys)
@@ -176,6 +185,12 @@ struct BurstCase {
 };
 
 class TerminalBursts : public ::testing::TestWithParam<BurstCase> {};
+
+void PrintTo(const BurstCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.bursts);
+  if (c.settings.charset != Charset::utf8)
+    *out << " " << ::testing::PrintToString(c.settings.charset);
+}
 
 TEST_P(TerminalBursts, ASequenceBrokenOffEndsAtThePause) {
   EXPECT_EQ(keys_of_bursts(GetParam().bursts, GetParam().settings), GetParam().keys)

@@ -7,6 +7,7 @@
 #include "platform/terminal/plain_terminal.hpp"
 #include "platform/terminal/terminal_canvas.hpp"
 #include "platform/terminal/terminal_output.hpp"
+#include "support/charset_print.hpp"
 
 namespace vornel::platform::terminal {
 namespace {
@@ -70,6 +71,10 @@ struct GlyphCase {
 };
 
 class WrittenGlyphs : public ::testing::TestWithParam<GlyphCase> {};
+
+void PrintTo(const GlyphCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.charset);
+}
 
 TEST_P(WrittenGlyphs, AreTheSetsOwnCharactersOrStandIns) {
   RecordedOutput canvas_output;
