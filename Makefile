@@ -31,7 +31,7 @@ define install_packages
 	  fi; fi
 endef
 
-.PHONY: build run test check-includes check-portable test-asan bench fuzz valgrind install deb package-check build-deps \
+.PHONY: build run test check-includes check-portable test-asan bench fuzz valgrind install deb package-check terminal-checks build-deps \
 	test-deps bench-deps fuzz-deps valgrind-deps portable-deps deb-deps package-check-deps clean
 
 build: build-deps
@@ -139,6 +139,14 @@ deb: deb-deps
 # again; it needs root and says so otherwise.
 package-check:
 	tools/package_check.sh
+
+# The paging typed into real X terminals under Xvfb, a screenshot of every
+# step under build/terminal-checks/ (not part of `make test`). Installs the
+# terminals when run as root. TERMINALS="xterm st" picks some; VORNEL=path
+# picks the program.
+terminal-checks:
+	@[ -n "$(VORNEL)" ] || $(MAKE) --no-print-directory build
+	tools/terminal_checks.sh $(TERMINALS)
 
 clean:
 	rm -rf build
