@@ -56,7 +56,7 @@ install_missing() {
   for p in "$@"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" != 0 ]; then
-    echo "terminal_checks: missing packages. Run: sudo apt-get install -y ${missing[*]}" >&2
+    echo "terminal_checks: missing packages; as root: apt-get install -y ${missing[*]}" >&2
     exit 2
   fi
   timeout 120 apt-get update -qq
