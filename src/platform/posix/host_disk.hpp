@@ -54,10 +54,10 @@ namespace vornel::platform::posix {
 // the same way, its first part standing for the host root "/" (or, when
 // that is too long, for the host directory above the parts shown): relative
 // names still mean the directories beside and above it, and only a ".."
-// above the host root leads to the drive's root. When it is the process's own working directory,
-// host paths are given relative to it wherever that is the shorter way, so
-// that a working directory deeper than the host's longest path is reached
-// too.
+// above the host root leads to the drive's root. When it is the process's
+// own working directory, host paths are given relative to it wherever that
+// is the shorter way, so that a working directory deeper than the host's
+// longest path is reached too.
 
 class HostDisk {
  public:
@@ -81,11 +81,10 @@ class HostDisk {
                              Root kind = Root::host);
 
   // Where a DOS path lies on the host: the host path of its last part, or a
-  // DOS error (3 when the path is of another drive, or a directory of the
-  // path is missing or ambiguous, 2 when
-  // only the last part is, 4 when a directory could not be listed for lack of
-  // handles). The host path is absolute, or relative to the process's working
-  // directory.
+  // DOS error (3 when the path is of another drive or a directory of the
+  // path is missing or ambiguous, 2 when only the last part is, 4 when a
+  // directory could not be listed for lack of handles). The host path is
+  // absolute, or relative to the process's working directory.
   struct Place {
     std::string host_path;
     bool exists = false;  // the last part names an existing entry
@@ -101,8 +100,8 @@ class HostDisk {
   // DosPath); empty when they are as in `dos_path`.
   Place locate(std::string_view dos_path, std::string_view written = {}) const;
 
-  // The current directory of the drive in DOS form, without a leading backslash;
-  // none when the working directory cannot be told.
+  // The current directory of the drive in DOS form, without a leading
+  // backslash; none when the working directory cannot be told.
   std::optional<std::string> current_directory() const;
 
   // The short form (or alias) under which a host name appears to DOS.
@@ -142,7 +141,7 @@ class HostDisk {
     // Host names from the host root "/" to the working directory.
     std::vector<std::string> parts;
     bool on_disk;       // the working directory lies below the root
-    std::size_t start;  // where DOS begins to see `parts`: after the root's own
+    std::size_t start;  // the first of `parts` that DOS sees: after the root's own
     // A working directory too deep for DOS, or outside the root: the parts
     // from `start` on to `start` + `hidden_parts` appear as the one part
     // `hidden_alias`. No alias: none of them is hidden.
