@@ -31,7 +31,7 @@ define install_packages
 	  fi; fi
 endef
 
-.PHONY: build run test check-includes check-portable test-asan bench fuzz valgrind install deb package-check terminal-checks build-deps \
+.PHONY: build run run-drive test check-includes check-portable test-asan bench fuzz valgrind install deb package-check terminal-checks build-deps \
 	test-deps bench-deps fuzz-deps valgrind-deps portable-deps deb-deps package-check-deps clean
 
 build: build-deps
@@ -46,6 +46,15 @@ run: build
 	cp -R examples/demo/. $(DEMO)/
 	rm -f $(DEMO)/NODES/.keep
 	cd $(DEMO) && ../vornel
+
+# The same with a configuration kept from a DOS machine: it names
+# C:\BBS\NODES\, and drive C: is the directory build/demo/c.
+run-drive: build
+	rm -rf $(DEMO)
+	mkdir -p $(DEMO)
+	cp -R examples/drive/. $(DEMO)/
+	rm -f $(DEMO)/c/bbs/nodes/.keep
+	cd $(DEMO) && VORNEL_DRIVE_C=c ../vornel
 
 build-deps:
 	$(call install_packages,$(BUILD_PACKAGES))

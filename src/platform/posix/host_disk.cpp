@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -75,11 +76,12 @@ bool is_the_file(std::string_view host_name, std::string_view part) {
 }
 
 // The one part that stands for the upper directories of a working directory
-// too deep for DOS: "~" and seven hexadecimal digits of a hash of their host
-// path.
-std::string hidden_directory_alias(const std::vector<std::string>& parts, std::size_t count) {
+// too deep for DOS, or outside the drive: "~" and seven hexadecimal digits
+// of a hash of their host path from `from`.
+std::string hidden_directory_alias(const std::vector<std::string>& parts, std::size_t from,
+                                   std::size_t to) {
   std::uint32_t hash = kFnv1aStart;
-  for (std::size_t i = 0; i < count; ++i) hash = fnv1a(parts[i], fnv1a("/", hash));
+  for (std::size_t i = from; i < to; ++i) hash = fnv1a(parts[i], fnv1a("/", hash));
   std::string result = "~";
   return result.append(hex_digits(hash, 7));
 }
@@ -96,12 +98,17 @@ std::string dos_form(const std::vector<std::string>& parts, std::size_t from) {
 }  // namespace
 
 HostDisk::HostDisk(const SystemCalls& calls, std::string root,
-                   std::optional<std::string> working_directory)
-    : calls_(&calls), root_(std::move(root)), working_directory_(std::move(working_directory)) {}
+                   std::optional<std::string> working_directory, char letter, Root kind)
+    : calls_(&calls),
+      root_(split_host_path(root)),
+      letter_(letter),
+      root_kind_(kind),
+      working_directory_(std::move(working_directory)) {}
 
 HostDisk HostDisk::of_process(const SystemCalls& calls, std::string root,
-                              std::optional<std::string> working_directory) {
-  HostDisk disk(calls, std::move(root), std::move(working_directory));
+                              std::optional<std::string> working_directory, char letter,
+                              Root kind) {
+  HostDisk disk(calls, std::move(root), std::move(working_directory), letter, kind);
   disk.process_working_directory_ = true;
   return disk;
 }
@@ -110,19 +117,28 @@ const HostDisk::WorkingForm& HostDisk::working() const {
   if (working_) return *working_;
   WorkingForm& form = working_.emplace();  // value-initialized: no hidden parts
   if (!working_directory_) return form;
-  std::string_view wd = *working_directory_;
-  std::string_view rt = root_;
-  while (rt.size() > 1 && rt.back() == '/') rt.remove_suffix(1);
-  form.on_disk = rt == "/" || wd == rt || (wd.starts_with(rt) && wd[rt.size()] == '/');
-  if (rt != "/" && form.on_disk) wd.remove_prefix(rt.size());
-  form.parts = split_host_path(wd);
-
-  if (dos_form(form.parts, 0).size() <= kMaxCurrentDirectory) return form;
-  for (form.hidden_parts = 1; form.hidden_parts < form.parts.size(); ++form.hidden_parts) {
-    const std::string rest = dos_form(form.parts, form.hidden_parts);
+  form.parts = split_host_path(*working_directory_);
+  form.on_disk = root_.size() <= form.parts.size() &&
+                 std::equal(root_.begin(), root_.end(), form.parts.begin());
+  if (!form.on_disk) {
+    // Outside the drive: the alias stands for the host root, or for as many
+    // of the upper directories as DOS cannot show.
+    while (form.hidden_parts < form.parts.size() &&
+           9 + dos_form(form.parts, form.hidden_parts).size() > kMaxCurrentDirectory) {
+      ++form.hidden_parts;
+    }
+    form.hidden_alias = hidden_directory_alias(form.parts, 0, form.hidden_parts);
+    return form;
+  }
+  form.start = root_.size();
+  if (dos_form(form.parts, form.start).size() <= kMaxCurrentDirectory) return form;
+  for (form.hidden_parts = 1; form.start + form.hidden_parts < form.parts.size();
+       ++form.hidden_parts) {
+    const std::string rest = dos_form(form.parts, form.start + form.hidden_parts);
     if (9 + rest.size() <= kMaxCurrentDirectory) break;  // the alias, a backslash, the rest
   }
-  form.hidden_alias = hidden_directory_alias(form.parts, form.hidden_parts);
+  form.hidden_alias =
+      hidden_directory_alias(form.parts, form.start, form.start + form.hidden_parts);
   return form;
 }
 
@@ -134,23 +150,22 @@ std::string HostDisk::dos_name(std::string_view host_name) {
 std::optional<std::string> HostDisk::current_directory() const {
   if (!working_directory_) return std::nullopt;
   const WorkingForm& form = working();
-  if (form.hidden_parts == 0) return dos_form(form.parts, 0);
-  std::string result = form.hidden_alias;
-  const std::string rest = dos_form(form.parts, form.hidden_parts);
-  if (!rest.empty()) result += '\\' + rest;
-  return result;
+  const std::string rest = dos_form(form.parts, form.start + form.hidden_parts);
+  if (form.hidden_alias.empty()) return rest;
+  if (rest.empty()) return form.hidden_alias;
+  return form.hidden_alias + '\\' + rest;
 }
 
-// The host path of the entry that `parts` name from the root. From the
+// The host path of the entry that `parts` name from the host root. From the
 // process's own working directory the way through it may be the shorter,
 // and it reaches any depth the host allows.
 std::string HostDisk::host_path(const std::vector<std::string>& parts) const {
-  std::string absolute = root_;
+  std::string absolute(parts.empty() ? 1 : 0, '/');
   for (const std::string& part : parts) {
-    if (absolute.empty() || absolute.back() != '/') absolute += '/';
+    absolute += '/';
     absolute += part;
   }
-  if (!process_working_directory_ || !working_directory_ || !working().on_disk) return absolute;
+  if (!process_working_directory_ || !working_directory_) return absolute;
   const std::vector<std::string>& way = working().parts;
   std::size_t shared = 0;
   while (shared < parts.size() && shared < way.size() && parts[shared] == way[shared]) ++shared;
@@ -160,6 +175,13 @@ std::string HostDisk::host_path(const std::vector<std::string>& parts) const {
   if (relative.empty()) return ".";
   relative.pop_back();
   return relative.size() < absolute.size() ? relative : absolute;
+}
+
+// Whether the root is a directory that may be entered: its entry "." is
+// reached only through it.
+bool HostDisk::root_entered() const {
+  struct stat st {};
+  return calls_->stat((host_path(root_) + "/.").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 namespace {
@@ -263,9 +285,10 @@ HostDisk::Place refused(std::uint16_t error, std::string host_path = {}) {
   return place;
 }
 
-// The parts of a DOS path after its drive; none when it names no path on C:.
-std::optional<std::vector<std::string_view>> dos_parts(std::string_view path) {
-  if (path.size() < 2 || path[1] != ':' || upper(path[0]) != 'C') return std::nullopt;
+// The parts of a DOS path after its drive; none when it names no path on
+// the drive `letter`.
+std::optional<std::vector<std::string_view>> dos_parts(std::string_view path, char letter) {
+  if (path.size() < 2 || path[1] != ':' || upper(path[0]) != letter) return std::nullopt;
   path.remove_prefix(2);
   std::vector<std::string_view> parts;
   std::size_t start = 0;
@@ -294,17 +317,25 @@ HostDisk::Part HostDisk::part_to_match(std::string_view dos, std::string_view wr
 }
 
 HostDisk::Place HostDisk::locate(std::string_view dos_path, std::string_view written) const {
-  const std::optional<std::vector<std::string_view>> parts = dos_parts(dos_path);
+  const std::optional<std::vector<std::string_view>> parts = dos_parts(dos_path, letter_);
   if (!parts) return refused(dos_error::path_not_found);
   // The parts as written go with the DOS parts one by one, or not at all.
-  std::optional<std::vector<std::string_view>> written_parts = dos_parts(written);
+  std::optional<std::vector<std::string_view>> written_parts = dos_parts(written, letter_);
   if (written_parts && written_parts->size() != parts->size()) written_parts.reset();
 
   const WorkingForm& form = working();
-  std::vector<std::string> host;
+  // A path from the working directory's alias is reached from there, not through the root.
+  const bool by_alias =
+      !form.hidden_alias.empty() && host_form(parts->front()) == form.hidden_alias;
+  if (root_kind_ == Root::mapped && !by_alias && !root_entered()) {
+    Place place;
+    place.not_ready = true;
+    return place;
+  }
+  std::vector<std::string> host = root_;
   // The index of the working directory's part that the path may still
   // follow; past the end once it has left the way there.
-  std::size_t working_at = 0;
+  std::size_t working_at = form.on_disk ? form.start : form.parts.size();
   for (std::size_t i = 0; i < parts->size(); ++i) {
     const Part part = part_to_match((*parts)[i], written_parts ? (*written_parts)[i] : "",
                                     i + 1 == parts->size());
@@ -312,9 +343,9 @@ HostDisk::Place HostDisk::locate(std::string_view dos_path, std::string_view wri
       return refused(part.last ? dos_error::file_not_found : dos_error::path_not_found,
                      host_path(host));
     }
-    if (i == 0 && form.hidden_parts > 0 && part.dos == form.hidden_alias) {
-      host.assign(form.parts.begin(), form.parts.begin() + form.hidden_parts);
-      working_at = form.hidden_parts;
+    if (i == 0 && !form.hidden_alias.empty() && part.dos == form.hidden_alias) {
+      working_at = form.start + form.hidden_parts;
+      host.assign(form.parts.begin(), form.parts.begin() + static_cast<std::ptrdiff_t>(working_at));
       continue;
     }
     if (part.last) {

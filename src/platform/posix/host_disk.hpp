@@ -11,9 +11,10 @@
 
 namespace vornel::platform::posix {
 
-// The host file system seen as drive C: of DOS. C:\ is the host directory
-// `root` (the host root "/" in the real program, a temporary directory in
-// tests); the current directory of C: is the host working directory.
+// One drive of DOS on the host file system. Its root (C:\ for drive C:) is
+// the host directory `root`: the host root "/" for an unmapped C:, the
+// directory that the environment maps to the drive, a temporary directory
+// in tests. Its current directory is the host working directory.
 //
 // Short forms. The short form of a host name is the name put through the DOS
 // part rules (upper case, eight characters, a dot before a ninth, three of
@@ -49,29 +50,41 @@ namespace vornel::platform::posix {
 // "~" and seven hexadecimal digits of a hash of their host path, followed by
 // as many of its last parts as fit; that first part stands for the host
 // directory above them, so relative names and ".." resolve against the
-// working directory itself. When it is the process's own working directory,
-// host paths are given relative to it wherever that is the shorter way, so
-// that a working directory deeper than the host's longest path is reached
-// too.
+// working directory itself. A working directory outside the root is shown
+// the same way, its first part standing for the host root "/" (or, when
+// that is too long, for the host directory above the parts shown): relative
+// names still mean the directories beside and above it, and only a ".."
+// above the host root leads to the drive's root. When it is the process's
+// own working directory, host paths are given relative to it wherever that
+// is the shorter way, so that a working directory deeper than the host's
+// longest path is reached too.
 
 class HostDisk {
  public:
   static constexpr std::size_t kMaxCurrentDirectory = 64;
 
-  // `working_directory` is none when the host cannot tell it; it is a host
+  // What the root is: the host's own directory, always there, or the
+  // directory mapped to the drive, which may be missing or closed: a path
+  // through it is then refused as not ready.
+  enum class Root { host, mapped };
+
+  // `root` and `working_directory` are absolute host paths; the working
+  // directory is none when the host cannot tell it, and otherwise a host
   // directory other than the process's own, reached by its host path. The
-  // disk looks at the host through `calls`, which must outlive it.
-  HostDisk(const SystemCalls& calls, std::string root,
-           std::optional<std::string> working_directory);
+  // disk is the drive `letter` (in upper case) and looks at the host through
+  // `calls`, which must outlive it.
+  HostDisk(const SystemCalls& calls, std::string root, std::optional<std::string> working_directory,
+           char letter = 'C', Root kind = Root::host);
   // The disk whose working directory is the process's own.
   static HostDisk of_process(const SystemCalls& calls, std::string root,
-                             std::optional<std::string> working_directory);
+                             std::optional<std::string> working_directory, char letter = 'C',
+                             Root kind = Root::host);
 
   // Where a DOS path lies on the host: the host path of its last part, or a
-  // DOS error (3 when a directory of the path is missing or ambiguous, 2 when
-  // only the last part is, 4 when a directory could not be listed for lack of
-  // handles). The host path is absolute, or relative to the process's working
-  // directory.
+  // DOS error (3 when the path is of another drive or a directory of the
+  // path is missing or ambiguous, 2 when only the last part is, 4 when a
+  // directory could not be listed for lack of handles). The host path is
+  // absolute, or relative to the process's working directory.
   struct Place {
     std::string host_path;
     bool exists = false;  // the last part names an existing entry
@@ -79,13 +92,16 @@ class HostDisk {
     // The last part names a device of DOS, whatever the directory; then
     // there is no host path.
     std::optional<DosDevice> device;
+    // The path goes through the root, and the root is a mapped directory
+    // that is missing or cannot be entered; then nothing else is told.
+    bool not_ready = false;
   };
   // `written` is the same path with its parts as the name was written (see
   // DosPath); empty when they are as in `dos_path`.
   Place locate(std::string_view dos_path, std::string_view written = {}) const;
 
-  // The current directory of C: in DOS form, without a leading backslash;
-  // none when the working directory cannot be told.
+  // The current directory of the drive in DOS form, without a leading
+  // backslash; none when the working directory cannot be told.
   std::optional<std::string> current_directory() const;
 
   // The short form (or alias) under which a host name appears to DOS.
@@ -118,20 +134,26 @@ class HostDisk {
   Listing list(const std::string& host_dir, const Part& part) const;
   Match look_up_unlisted(const std::string& host_dir, std::string_view part) const;
   std::string host_path(const std::vector<std::string>& parts) const;
+  bool root_entered() const;
 
   // The working directory as DOS sees it, worked out when a name first needs it.
   struct WorkingForm {
-    std::vector<std::string> parts;  // host names from root to the working directory
-    // A working directory too deep for DOS: its first `hidden_parts` parts
-    // appear as the one part `hidden_alias`.
+    // Host names from the host root "/" to the working directory.
+    std::vector<std::string> parts;
+    bool on_disk;       // the working directory lies below the root
+    std::size_t start;  // the first of `parts` that DOS sees: after the root's own
+    // A working directory too deep for DOS, or outside the root: the parts
+    // from `start` on to `start` + `hidden_parts` appear as the one part
+    // `hidden_alias`. No alias: none of them is hidden.
     std::size_t hidden_parts;
     std::string hidden_alias;
-    bool on_disk;  // the working directory lies below the root
   };
   const WorkingForm& working() const;
 
   const SystemCalls* calls_;
-  std::string root_;
+  std::vector<std::string> root_;  // host names from "/" to the root
+  char letter_;
+  Root root_kind_;
   std::optional<std::string> working_directory_;
   bool process_working_directory_ = false;
   mutable std::optional<WorkingForm> working_;

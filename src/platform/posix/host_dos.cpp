@@ -9,9 +9,12 @@
 #include <climits>
 #include <utility>
 
+#include "base/text.hpp"
 #include "platform/posix/shared_files.hpp"
 
 namespace vornel::platform::posix {
+
+using base::upper;
 
 namespace {
 
@@ -32,15 +35,21 @@ int open_host(const SystemCalls& calls, const std::string& path, int flags, bool
   return calls.open(path.c_str(), flags, mode);
 }
 
+// The drive of a full path (0 is A), as a file's device information holds it.
+std::uint8_t drive_of(DosPath path) {
+  return static_cast<std::uint8_t>(upper(path.path[0]) - 'A');
+}
+
 // DOS gives a hardware condition the extended error 13h plus its code.
 constexpr std::uint16_t kCriticalExtendedBase = 0x13;
 
 }  // namespace
 
-HostDos::HostDos(const SystemCalls& calls, HostDisk disk, ConsoleDevice& console, Machine& machine,
-                 std::vector<std::string> environment, RedirectedStandardHandles* standard)
+HostDos::HostDos(const SystemCalls& calls, HostDrives drives, ConsoleDevice& console,
+                 Machine& machine, std::vector<std::string> environment,
+                 RedirectedStandardHandles* standard)
     : calls_(calls),
-      disk_(std::move(disk)),
+      drives_(std::move(drives)),
       console_(console),
       machine_(machine),
       environment_(std::move(environment)),
@@ -88,7 +97,8 @@ std::uint16_t HostDos::from_errno(int error) {
 
 DosResult<Handle> HostDos::open(DosPath path, Access access) {
   before_other_files();
-  const HostDisk::Place place = disk_.locate(path.path, path.written);
+  const HostDisk::Place place = drives_.locate(path);
+  if (place.not_ready) return {0, critical_failure(critical::not_ready, true)};
   if (place.error) return {0, fail(place.error)};
   if (place.device) return open_device(*place.device);
   // Without waiting: a FIFO with no writer is opened at once, and one with
@@ -114,7 +124,7 @@ DosResult<Handle> HostDos::open(DosPath path, Access access) {
     calls_.fcntl(fd, F_SETFL, calls_.fcntl(fd, F_GETFL, 0) & ~O_NONBLOCK);
     if (S_ISFIFO(st.st_mode) && access == Access::write) fifo_lines_[handle];
   }
-  opened_[handle] = information_of(st);
+  opened_[handle] = information_of(st, drive_of(path));
   return {handle, dos_error::none};
 }
 
@@ -145,7 +155,8 @@ DosResult<Handle> HostDos::open_device(DosDevice device) {
 
 DosResult<Handle> HostDos::create(DosPath path, std::uint8_t attributes) {
   before_other_files();
-  const HostDisk::Place place = disk_.locate(path.path, path.written);
+  const HostDisk::Place place = drives_.locate(path);
+  if (place.not_ready) return {0, critical_failure(critical::not_ready, true)};
   if (place.error && place.error != dos_error::file_not_found) return {0, fail(place.error)};
   if (place.device) return open_device(*place.device);
   const mode_t mode = (attributes & 0x01) ? 0444 : 0666;
@@ -335,11 +346,12 @@ bool HostDos::is_character_device(Handle handle) const {
          (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
-std::uint16_t HostDos::information_of(const struct stat& st) {
+// A file's device information holds the number of its drive.
+std::uint16_t HostDos::information_of(const struct stat& st, std::uint8_t drive) {
   if (S_ISCHR(st.st_mode)) return device_bits::character_device | device_bits::null_device;
   // A FIFO or a socket is a character device too: its bytes pass through.
   if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return device_bits::character_device;
-  return current_drive();
+  return drive;
 }
 
 // What a file opened here is was seen at its open.
@@ -349,7 +361,7 @@ DosResult<std::uint16_t> HostDos::other_information(Handle handle) {
   }
   struct stat st {};
   if (calls_.fstat(handle, &st) != 0) return {0, fail(dos_error::invalid_handle)};
-  return {information_of(st), dos_error::none};
+  return {information_of(st, current_drive()), dos_error::none};
 }
 
 std::uint16_t HostDos::set_device_information(Handle handle, std::uint16_t) {
@@ -359,8 +371,9 @@ std::uint16_t HostDos::set_device_information(Handle handle, std::uint16_t) {
 }
 
 DosResult<std::string> HostDos::current_directory(std::uint8_t drive) {
-  if (drive != 0 && drive != 3) return {{}, fail(dos_error::invalid_drive)};
-  std::optional<std::string> current = disk_.current_directory();
+  const int letter = 'A' + (drive == 0 ? current_drive() : drive - 1);
+  if (letter > 'Z') return {{}, fail(dos_error::invalid_drive)};
+  std::optional<std::string> current = drives_.current_directory(static_cast<char>(letter));
   if (!current) return {{}, fail(dos_error::invalid_drive)};
   return {std::move(*current), dos_error::none};
 }

@@ -10,13 +10,14 @@
 #include "platform/console_dos.hpp"
 #include "platform/machine.hpp"
 #include "platform/posix/host_disk.hpp"
+#include "platform/posix/host_drives.hpp"
 #include "platform/posix/redirected_standard_handles.hpp"
 #include "platform/posix/shared_files.hpp"
 #include "platform/posix/system_calls.hpp"
 
 namespace vornel::platform::posix {
 
-// DOS on the host: file services on the host disk, host file descriptors as
+// DOS on the host: file services on the host's drives, host file descriptors as
 // handles, and the standard handles that are the terminal served by the
 // console device. A hardware condition interrupts through the machine's
 // vector 24h.
@@ -33,7 +34,7 @@ class HostDos final : public ConsoleDos {
  public:
   // Every system call on files is made through `calls`, which must outlive
   // this DOS.
-  HostDos(const SystemCalls& calls, HostDisk disk, ConsoleDevice& console, Machine& machine,
+  HostDos(const SystemCalls& calls, HostDrives drives, ConsoleDevice& console, Machine& machine,
           std::vector<std::string> environment, RedirectedStandardHandles* standard = nullptr);
 
   DosResult<Handle> open(DosPath path, Access access) override;
@@ -43,7 +44,7 @@ class HostDos final : public ConsoleDos {
   std::uint16_t set_device_information(Handle handle, std::uint16_t word) override;
   std::uint16_t extended_error() override { return extended_error_; }
   void disk_reset() override {}
-  std::uint8_t current_drive() override { return 2; }
+  std::uint8_t current_drive() override { return drives_.current_drive(); }
   DosResult<std::string> current_directory(std::uint8_t drive) override;
   std::uint16_t version() override { return 0x1E03; }  // DOS 3.30
   std::vector<std::string> environment() override { return environment_; }
@@ -73,11 +74,11 @@ class HostDos final : public ConsoleDos {
                                        std::span<const std::uint8_t> bytes);
   std::uint16_t write_line_out(Handle handle);
   std::uint16_t put(Handle handle, std::span<const std::uint8_t> bytes, std::size_t& done);
-  std::uint16_t information_of(const struct stat& st);
+  std::uint16_t information_of(const struct stat& st, std::uint8_t drive);
   bool is_character_device(Handle handle) const;
 
   const SystemCalls& calls_;
-  HostDisk disk_;
+  HostDrives drives_;
   ConsoleDevice& console_;
   Machine& machine_;
   std::vector<std::string> environment_;

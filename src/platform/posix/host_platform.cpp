@@ -77,6 +77,18 @@ terminal::TerminalModes terminal_modes(const std::vector<std::string>& environme
       .keypad_transmit = true, .meta_sends_escape = !linux_console, .asks_state = !linux_console};
 }
 
+// The drives that the environment maps to host directories: each of
+// VORNEL_DRIVE_A to VORNEL_DRIVE_Z that is set and not empty names the
+// directory of its letter.
+std::vector<HostDrives::Mapping> drive_mappings(const std::vector<std::string>& environment) {
+  std::vector<HostDrives::Mapping> mappings;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string_view value = value_of(environment, std::string("VORNEL_DRIVE_") + letter);
+    if (!value.empty()) mappings.push_back({letter, std::string(value)});
+  }
+  return mappings;
+}
+
 }  // namespace
 
 HostPlatform::ProcessStart::ProcessStart() {
@@ -102,8 +114,8 @@ HostPlatform::HostPlatform(std::vector<std::string> environment)
       keyboard_(terminal_, standard_,
                 {.charset = locale_charset(environment),
                  .rxvt_function_keys = rxvt_terminal(environment)}),
-      dos_(calls_, HostDisk::of_process(calls_, "/", working_directory()), *this, machine_,
-           std::move(environment), &standard_) {
+      dos_(calls_, HostDrives(calls_, drive_mappings(environment), working_directory()), *this,
+           machine_, environment, &standard_) {
   terminal_.settle_first(standard_.output(), standard_.input());
   terminal_.catch_signals();
 }

@@ -14,10 +14,11 @@
 
 namespace vornel::platform::posix {
 
-// The real platform: the host file system as drive C:, the console terminal
-// as monitor and keyboard. The terminal is opened only at the first screen
-// or keyboard operation, so a run with both standard handles redirected
-// never touches it. The signals of the process are caught from the start
+// The real platform: the host file system as drive C: and the drives that
+// the environment maps (see HostDrives), the console terminal as monitor
+// and keyboard. The terminal is opened only at the first screen or keyboard
+// operation, so a run with both standard handles redirected never touches
+// it. The signals of the process are caught from the start
 // (see Signals::catch_all).
 class HostPlatform : private ConsoleDevice {
  public:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 #include <string>
 #include <tuple>
@@ -229,6 +230,105 @@ TEST(HostDisk, AWorkingDirectoryTooDeepForDosIsReportedShortAndStillResolves) {
   const std::string parent = here.substr(0, here.rfind('\\'));
   EXPECT_EQ(disk.locate(parent + "\\NODES\\PAGE.001").host_path,
             root.path().string() + parent_dir + "/nodes/PAGE.001");
+}
+
+// A drive whose root lies elsewhere than the working directory: its current
+// directory stands for the working directory through an alias of the host
+// root, so relative names and ".." mean what they mean on the host, and its
+// own root is the mapped directory.
+TEST(HostDisk, AWorkingDirectoryOutsideTheRootIsReachedThroughItsAlias) {
+  testing::TempDir top;
+  top.mkdir("c/nodes");
+  top.mkdir("outside/work/nodes");
+  top.mkdir("outside/nodes");
+  const SystemCalls calls;
+  const std::string work = (top.path() / "outside/work").string();
+  HostDisk disk(calls, (top.path() / "c").string(), work);
+
+  const std::optional<std::string> current = disk.current_directory();
+  ASSERT_TRUE(current);
+  EXPECT_EQ(current->front(), '~');
+  EXPECT_TRUE(current->ends_with("\\OUTSIDE\\WORK")) << *current;
+  const std::string here = "C:\\" + *current;
+  const std::string parent = here.substr(0, here.rfind('\\'));
+  const std::string alias = here.substr(0, here.find('\\', 3));
+  struct Case {
+    std::string dos_path;
+    std::string host_path;
+  };
+  const Case cases[] = {
+      {here + "\\NODES\\PAGE.001", work + "/nodes/PAGE.001"},
+      {parent + "\\NODES\\PAGE.001", (top.path() / "outside/nodes/PAGE.001").string()},
+      {alias + "\\PAGE.001", "/PAGE.001"},
+      {"C:\\NODES\\PAGE.001", (top.path() / "c/nodes/PAGE.001").string()},
+  };
+  for (const Case& c : cases) {
+    const auto place = disk.locate(c.dos_path);
+    EXPECT_EQ(place.host_path, c.host_path) << c.dos_path;
+    EXPECT_EQ(place.error, dos_error::file_not_found) << c.dos_path;
+  }
+}
+
+TEST(HostDisk, AWorkingDirectoryOutsideTheRootAndTooDeepForDosStillResolves) {
+  testing::TempDir top;
+  std::string deep;
+  for (int i = 0; i < 12; ++i) deep += "/directory" + std::to_string(i);
+  top.mkdir("c");
+  top.mkdir(deep.substr(1) + "/nodes");
+  const SystemCalls calls;
+  HostDisk disk(calls, (top.path() / "c").string(), top.path().string() + deep);
+
+  const std::optional<std::string> current = disk.current_directory();
+  ASSERT_TRUE(current);
+  EXPECT_LE(current->size(), HostDisk::kMaxCurrentDirectory);
+  EXPECT_TRUE(current->ends_with("\\DIRECTOR.Y11")) << *current;
+  EXPECT_EQ(disk.locate("C:\\" + *current + "\\NODES\\PAGE.001").host_path,
+            top.path().string() + deep + "/nodes/PAGE.001");
+}
+
+// A disk of another drive takes the paths of its own letter only.
+TEST(HostDisk, ADiskOfAnotherLetterTakesOnlyItsOwnPaths) {
+  testing::TempDir root;
+  root.mkdir("nodes");
+  const SystemCalls calls;
+  HostDisk disk(calls, root.path().string(), root.path().string(), 'D');
+  EXPECT_EQ(disk.current_directory(), "");
+  EXPECT_EQ(disk.locate("D:\\NODES\\PAGE.001").host_path,
+            (root.path() / "nodes/PAGE.001").string());
+  EXPECT_EQ(disk.locate("D:\\NODES\\PAGE.001", "d:\\nodes\\page.001").error,
+            dos_error::file_not_found);
+  EXPECT_EQ(disk.locate("C:\\NODES\\PAGE.001").error, dos_error::path_not_found);
+}
+
+// A mapped root that is missing, a file, or closed makes a path through it
+// not ready; a path through the working directory's alias does not pass it.
+TEST(HostDisk, AMappedRootThatCannotBeEnteredIsNotReady) {
+  testing::TempDir top;
+  top.mkdir("work");
+  top.write("file", "x");
+  const SystemCalls calls;
+  const std::string work = (top.path() / "work").string();
+  for (const char* root : {"gone", "file"}) {
+    SCOPED_TRACE(root);
+    const HostDisk disk(calls, (top.path() / root).string(), work, 'C', HostDisk::Root::mapped);
+    EXPECT_TRUE(disk.locate("C:\\PAGE.001").not_ready);
+    EXPECT_TRUE(disk.locate("C:\\").not_ready);
+    const auto here = disk.locate("C:\\" + *disk.current_directory() + "\\PAGE.001");
+    EXPECT_FALSE(here.not_ready);
+    EXPECT_EQ(here.host_path, work + "/PAGE.001");
+  }
+  SystemCalls closed;
+  closed.stat = [](const char* path, struct stat* st) {
+    if (std::string_view(path).ends_with("/.")) {
+      errno = EACCES;
+      return -1;
+    }
+    return ::stat(path, st);
+  };
+  const HostDisk disk(closed, work, work, 'C', HostDisk::Root::mapped);
+  EXPECT_TRUE(disk.locate("C:\\PAGE.001").not_ready);
+  const HostDisk host(closed, work, work);
+  EXPECT_FALSE(host.locate("C:\\PAGE.001").not_ready) << "the host's own root is not checked";
 }
 
 TEST(HostDisk, AWorkingDirectoryThatCannotBeToldHasNoDosForm) {

@@ -22,8 +22,9 @@ inline platform::sim::DiskMaker host_directory(const platform::posix::SystemCall
              platform::ConsoleDevice& console,
              platform::Machine& machine) -> std::unique_ptr<platform::FileDisk> {
     return std::make_unique<platform::posix::HostDos>(
-        calls, platform::posix::HostDisk(calls, root, working_directory), console, machine,
-        std::vector<std::string>{});
+        calls,
+        platform::posix::HostDrives(platform::posix::HostDisk(calls, root, working_directory)),
+        console, machine, std::vector<std::string>{});
   };
 }
 
