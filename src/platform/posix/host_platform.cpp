@@ -85,7 +85,9 @@ HostPlatform::ProcessStart::ProcessStart() {
 HostPlatform::HostPlatform() : HostPlatform(process_environment()) {}
 
 HostPlatform::HostPlatform(std::vector<std::string> environment)
-    : video_(terminal_, {.utf8 = utf8_locale(environment), .plain = plain_terminal(environment)}),
+    : video_(terminal_, {.utf8 = utf8_locale(environment),
+                         .plain = plain_terminal(environment),
+                         .osc = value_of(environment, "TERM") != "linux"}),
       requests_(terminal_, video_),
       keyboard_(terminal_, standard_),
       dos_(calls_, HostDisk::of_process(calls_, "/", working_directory()), *this, machine_,
