@@ -225,6 +225,7 @@ bool PtyTerminal::pump(std::chrono::milliseconds wait) {
     return false;
   }
   bytes_from_program_ += static_cast<std::size_t>(n);
+  output_from_program_.append(buffer, static_cast<std::size_t>(n));
   bells_from_program_ += static_cast<std::size_t>(std::count(buffer, buffer + n, '\a'));
   escapes_from_program_ += static_cast<std::size_t>(std::count(buffer, buffer + n, '\x1b'));
   vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));

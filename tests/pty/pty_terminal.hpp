@@ -142,6 +142,9 @@ class PtyTerminal {
   // The rows pushed off the top into the scrollback, oldest first.
   const std::vector<std::string>& scrollback() const { return scrollback_; }
   std::size_t bytes_from_program() const { return bytes_from_program_; }
+  // Every byte the program sent so far, as it sent it (for what the
+  // emulator does not keep, such as the cursor's colour).
+  const std::string& output_from_program() const { return output_from_program_; }
   // The bell bytes (07h) among them.
   std::size_t bells_from_program() const { return bells_from_program_; }
   // The escape bytes (1Bh) among them.
@@ -176,6 +179,7 @@ class PtyTerminal {
   int cursor_shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
   std::vector<std::string> scrollback_;
   std::size_t bytes_from_program_ = 0;
+  std::string output_from_program_;
   std::size_t bells_from_program_ = 0;
   std::size_t escapes_from_program_ = 0;
   std::vector<int> ignored_at_start_;
