@@ -85,13 +85,14 @@ void TerminalCanvas::move_to(int row, int column) {
 }
 
 // A step right over cells that already show right is made by writing them
-// again with the pen as it is, where that is possible: none when it is not.
+// again with the pen as it is, where that is possible: none when it is not
+// (an unknown or erased cell is no look to write).
 std::string TerminalCanvas::rewrite_to(int column) const {
   if (at_column_ < 0 || column <= at_column_ || column > width_) return {};
   std::string bytes;
   for (int c = at_column_; c < column; ++c) {
     const Cell look = rows_[at_row_].cells[c];
-    if (look == kUnknown || !pen_.known) return {};
+    if (look == kUnknown || look == kErased || !pen_.known) return {};
     const Pen want = pen_for(look, pen_);
     if (want.foreground != pen_.foreground || want.background != pen_.background ||
         want.blink != pen_.blink) {
