@@ -1,13 +1,19 @@
 // The terminal mirror against a terminal emulator: arbitrary screen
 // operations (cells written in any colours, teletype output, cursor moves,
 // scrolls, cursor shapes) on a terminal of 20 to 200 columns and 5 to 60
-// rows. Everything the monitor sends goes to libvterm, and wherever the
-// monitor presents the screen with its cursor shown, the emulator must show
-// exactly what the cell memory holds in the rows of the window: the glyph,
-// the foreground, the background and blink. A blank shows only its
-// background (its foreground and blink are not seen, and the monitor leaves
-// them as the pen has them), and there the terminal's default background
-// stands for black; a glyph has its colours set.
+// rows, which shows the shell's text in every cell before the program
+// starts. Everything the monitor sends goes to libvterm, and wherever the
+// monitor presents the screen with its cursor shown, each row of the window
+// on the terminal is either the program's or untouched. A row of the
+// program's shows exactly what the cell memory holds, in every cell of the
+// screen's width: the glyph, the foreground, the background and blink, with
+// every colour set (black too, never the terminal's default). A blank shows
+// only its background (its foreground and blink are not seen, and the
+// monitor leaves them as the pen has them). Beyond the screen's width the
+// row is erased in the terminal's default colours. An untouched row keeps
+// the terminal's default background, and its screen row holds only the
+// blanks that the cell memory starts with. The program's rows are one run
+// of rows, and the cursor's row is among them.
 //
 // Input: the terminal's width and height, the row and column its cursor
 // reports at start, a flags byte (bit 0: a terminal without UTF-8), then
@@ -18,7 +24,9 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "fuzz_input.hpp"
@@ -32,6 +40,8 @@ namespace platform = vornel::platform;
 namespace {
 
 constexpr int kMostOperations = 256;
+// A cell as the cell memory starts with it: a blank, light grey on black.
+constexpr Cell kStartBlank = platform::make_cell(' ', 0x07);
 
 // The terminal's end of a socket pair; the monitor writes to the other.
 class Terminal {
@@ -60,6 +70,13 @@ class Terminal {
   Terminal& operator=(const Terminal&) = delete;
 
   int monitor_end() const { return fds_[0]; }
+  // Text in every cell, as a shell leaves it, in the default colours.
+  void fill_with_text() {
+    for (int row = 1; row <= rows_; ++row) {
+      const std::string line = "\x1b[" + std::to_string(row) + "H" + std::string(columns_, '~');
+      vterm_input_write(vt_, line.data(), line.size());
+    }
+  }
   int rows() const { return rows_; }
   int columns() const { return columns_; }
   // The cursor placed, and the answer to the cursor-position request there
@@ -128,38 +145,69 @@ std::string describe(int row, int column, Cell want, const VTermScreenCell& got)
   return text;
 }
 
-// The window's rows of the emulator's screen hold the cell memory. The
-// screen's cursor stands on the terminal's, which gives the window's place.
+bool default_background(const VTermScreenCell& cell) {
+  return VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+}
+
+// A cell of a row of the program's shows the cell in memory, its colours set.
+bool shows(Cell want, const VTermScreenCell& got, bool utf8) {
+  const std::uint8_t ch = platform::cell_char(want);
+  const std::uint8_t attribute = platform::cell_attribute(want);
+  const char32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
+  if (default_background(got) || colour_of(got.bg, false, -1) != palette_index(attribute >> 4 & 7))
+    return false;
+  if (is_blank(ch)) return shown == U' ';
+  const char32_t glyph = utf8 ? first_code_point(platform::terminal::cp437_utf8(ch))
+                              : static_cast<char32_t>(platform::terminal::cp437_ascii(ch));
+  return shown == glyph &&
+         colour_of(got.fg, VTERM_COLOR_IS_DEFAULT_FG(&got.fg), -1) ==
+             palette_index(attribute & 0x0F) &&
+         got.attrs.blink == ((attribute & 0x80) != 0);
+}
+
+// Checks one row of the window; true when it is the program's.
+bool check_row(std::span<const Cell> cells, int row, const Terminal& terminal, int t, bool utf8) {
+  const int width = std::min(static_cast<int>(cells.size()), terminal.columns());
+  const bool programs = !default_background(terminal.cell(t, 0));
+  for (int column = 0; column < terminal.columns(); ++column) {
+    const VTermScreenCell got = terminal.cell(t, column);
+    const Cell want = column < width ? cells[static_cast<std::size_t>(column)] : Cell{0};
+    if (!programs) {
+      fuzzing::require(default_background(got), describe(row, column, want, got) + ", untouched");
+      fuzzing::require(column >= width || want == kStartBlank,
+                       describe(row, column, want, got) + ", on a row not drawn");
+    } else if (column < width) {
+      fuzzing::require(shows(want, got, utf8), describe(row, column, want, got));
+    } else {
+      fuzzing::require(default_background(got) && (got.chars[0] == 0 || got.chars[0] == U' '),
+                       describe(row, column, want, got) + ", beyond the screen's width");
+    }
+  }
+  return programs;
+}
+
+// The window's rows of the emulator's screen. The screen's cursor stands on
+// the terminal's, which gives the window's place.
 void check_mirror(platform::posix::HostVideo& video, const Terminal& terminal, bool utf8) {
-  const int screen_rows = video.rows();
   const int screen_columns = video.mode().columns;
   const int offset = terminal.cursor_row() - video.cursor().row;
   const std::span<const Cell> cells = video.cells();
-  for (int row = 0; row < screen_rows; ++row) {
+  int first = -1;
+  int last = -1;
+  int count = 0;
+  for (int row = 0; row < video.rows(); ++row) {
     const int t = row + offset;
     if (t < 0 || t >= terminal.rows()) continue;
-    for (int column = 0; column < std::min(screen_columns, terminal.columns()); ++column) {
-      const Cell want = cells[static_cast<std::size_t>(row * screen_columns + column)];
-      const std::uint8_t ch = platform::cell_char(want);
-      const std::uint8_t attribute = platform::cell_attribute(want);
-      const VTermScreenCell got = terminal.cell(t, column);
-      const char32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
-      const int background = palette_index(attribute >> 4 & 7);
-      const bool default_background = VTERM_COLOR_IS_DEFAULT_BG(&got.bg);
-      bool same;
-      if (is_blank(ch)) {
-        same = shown == U' ' && colour_of(got.bg, default_background, 0) == background;
-      } else {
-        const char32_t glyph = utf8 ? first_code_point(platform::terminal::cp437_utf8(ch))
-                                    : static_cast<char32_t>(platform::terminal::cp437_ascii(ch));
-        same = shown == glyph && colour_of(got.bg, default_background, -1) == background &&
-               colour_of(got.fg, VTERM_COLOR_IS_DEFAULT_FG(&got.fg), -1) ==
-                   palette_index(attribute & 0x0F) &&
-               got.attrs.blink == ((attribute & 0x80) != 0);
-      }
-      fuzzing::require(same, describe(row, column, want, got));
-    }
+    const auto cells_of_row = cells.subspan(static_cast<std::size_t>(row * screen_columns),
+                                            static_cast<std::size_t>(screen_columns));
+    if (!check_row(cells_of_row, row, terminal, t, utf8)) continue;
+    if (first < 0) first = t;
+    last = t;
+    ++count;
   }
+  const int cursor = terminal.cursor_row();
+  fuzzing::require(count == last - first + 1, "the program's rows are not one run");
+  fuzzing::require(cursor >= first && cursor <= last, "the cursor's row is not the program's");
 }
 
 bool cursor_shown(platform::posix::HostVideo& video) {
@@ -230,6 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool utf8 = (input.byte() & 1) == 0;
 
   Terminal terminal(rows, columns);
+  terminal.fill_with_text();
   terminal.report_cursor(report_row, report_column);
   platform::posix::Tty session(terminal.monitor_end(), {rows, columns});
   platform::posix::HostVideo video(session, {.charset = utf8 ? platform::terminal::Charset::utf8

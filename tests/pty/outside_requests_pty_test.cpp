@@ -82,7 +82,10 @@ TEST_P(StopAndContinue, GiveTheTerminalBackAndComeBackBelowTheShell) {
   term.send_signal(SIGCONT);
   ASSERT_TRUE(term.settle([&] { return !term.program_stopped() && shows_dialogue(term, "Hel"); }))
       << term.screen();
-  EXPECT_EQ(term.cursor().row, term.row_of("$ fg") + 6) << term.screen();
+  // The program's rows from the first on, the blank one before the banner
+  // too; a plain terminal writes them from the banner.
+  const bool plain = std::string_view(GetParam()) == "TERM=dumb";
+  EXPECT_EQ(term.cursor().row, term.row_of("$ fg") + (plain ? 6 : 7)) << term.screen();
 
   term.type("lo\r");
   ASSERT_EQ(term.wait_for_exit(), 0);

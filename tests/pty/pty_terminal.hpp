@@ -148,7 +148,9 @@ class PtyTerminal {
   std::size_t bells_from_program() const { return bells_from_program_; }
   // The escape bytes (1Bh) among them.
   std::size_t escapes_from_program() const { return escapes_from_program_; }
-  // Every byte the program has sent so far, as it came.
+  // Every byte the program has sent so far, as it came (for what the
+  // emulator does not keep, such as the terminal's modes and the cursor's
+  // colour).
   const std::string& output_from_program() const { return output_from_program_; }
   // Answers `question` with `reply` as a terminal would, each time the
   // program sends it, in place of the emulator's own answer (if any).

@@ -108,8 +108,9 @@ HostPlatform::HostPlatform() : HostPlatform(process_environment()) {}
 
 HostPlatform::HostPlatform(std::vector<std::string> environment)
     : terminal_(terminal_modes(environment)),
-      video_(terminal_,
-             {.charset = locale_charset(environment), .plain = plain_terminal(environment)}),
+      video_(terminal_, {.charset = locale_charset(environment),
+                         .plain = plain_terminal(environment),
+                         .osc = value_of(environment, "TERM") != "linux"}),
       requests_(terminal_, video_),
       keyboard_(terminal_, standard_,
                 {.charset = locale_charset(environment),

@@ -10,10 +10,6 @@ namespace {
 // How long the terminal may take to report its cursor position.
 constexpr int kReportWaitMs = 200;
 
-// Up to this many stale blanks at the end of a row are overwritten one by
-// one; more are erased to the end of the row.
-constexpr int kBlanksWrittenOneByOne = 3;
-
 // What a viewer sees of a cell: a blank (00h, 20h, FFh) shows only its
 // background.
 Cell look_of(Cell cell) {
@@ -30,7 +26,7 @@ Cell look_of(Cell cell) {
 HostVideo::HostVideo(Tty& terminal, TerminalKind kind)
     : TextModeAdapter(80, 25),
       terminal_(terminal),
-      canvas_(terminal),
+      canvas_(terminal, kind.osc),
       plain_(terminal),
       kind_(kind) {
   terminal_.on_give_back([this] {
@@ -104,24 +100,46 @@ bool HostVideo::shown() const {
 
 void HostVideo::redraw_resized() {
   if (!shown()) return;
-  // A plain terminal's line cannot be reached again: the cursor's row is
-  // written anew on a new line.
-  if (kind_.plain) plain_.end_line();
-  redraw_from(screen().cursor.row);
+  if (kind_.plain) {
+    // A plain terminal's line cannot be reached again: the cursor's row is
+    // written anew on a new line.
+    plain_.end_line();
+    restart_plain(screen().cursor.row);
+  } else {
+    redraw_canvas(screen().cursor.row);
+  }
+  present();
 }
 
 void HostVideo::redraw_below() {
-  if (shown()) redraw_from(first_row_written());
-}
-
-// Screen row `row` goes on the terminal's cursor row.
-void HostVideo::redraw_from(int row) {
+  if (!shown()) return;
   if (kind_.plain) {
-    restart_plain(row);
+    restart_plain(first_row_written());
   } else {
-    offset_ = restart_canvas().first - row;
+    redraw_canvas(program_rows().first);
   }
   present();
+}
+
+// The screen rows that stand on the program's rows of the terminal, as far
+// as they are on the screen.
+std::pair<int, int> HostVideo::program_rows() const {
+  const int last_screen_row = screen().rows - 1;
+  return {std::clamp(canvas_.first_program_row() - offset_, 0, last_screen_row),
+          std::clamp(canvas_.last_program_row() - offset_, 0, last_screen_row)};
+}
+
+// The canvas starts over with screen row `row` on the terminal's cursor row.
+// Whatever the terminal shows from the first of the program's rows down is
+// erased (after a resize, a terminal may have wrapped the rows anew, or left
+// parts of them anywhere), and they are all drawn again.
+void HostVideo::redraw_canvas(int row) {
+  const auto [first, last] = program_rows();
+  offset_ = restart_canvas().first - row;
+  const int top = std::clamp(first + offset_, 0, canvas_.rows() - 1);
+  canvas_.take_row(top);
+  canvas_.take_row(std::clamp(last + offset_, 0, canvas_.rows() - 1));
+  canvas_.erase_from(top);
 }
 
 // The first row that holds anything but the blanks the cell memory starts
@@ -186,7 +204,7 @@ void HostVideo::present() {
   if (visible) {
     canvas_.move_to(cursor.row + offset_, std::min<int>(cursor.column, canvas_.columns() - 1));
   }
-  canvas_.set_cursor(visible, cursor_style());
+  canvas_.set_cursor(visible, cursor_style(), cursor_colour());
   canvas_.flush();
 }
 
@@ -203,56 +221,35 @@ void HostVideo::keep_window() {
   offset_ = wanted;
 }
 
+// The program's rows of the window are drawn, once they hold the cursor's
+// row and every row of the window that the program has written to.
 void HostVideo::draw() {
+  canvas_.take_row(screen().cursor.row + offset_);
+  const int columns = screen().mode.columns;
+  for (int r = 0; r < screen().rows; ++r) {
+    const auto row = screen().cells.begin() + static_cast<std::ptrdiff_t>(r) * columns;
+    if (std::any_of(row, row + columns, [](Cell c) { return c != kBlank; })) {
+      canvas_.take_row(r + offset_);
+    }
+  }
   for (int r = 0; r < screen().rows; ++r) {
     const int t = r + offset_;
-    if (t >= 0 && t < canvas_.rows()) draw_row(r, t);
+    if (t >= 0 && t < canvas_.rows() && canvas_.program_row(t)) draw_row(r, t);
   }
 }
 
-// The cells of a row that differ from what the terminal shows are drawn. A
-// cell that the terminal shows as the program never drew it is drawn only
-// when the program has put something there (anything but the blank that the
-// cell memory starts with).
+// Every cell of a row that differs from what the terminal shows is drawn,
+// blanks too, so that the row shows the PC's colours whatever the
+// terminal's own are. Beyond the screen's width the row is the terminal's,
+// in its default colours: what it had there before is erased.
 void HostVideo::draw_row(int row, int terminal_row) {
-  const int columns = screen().mode.columns;
-  const Cell* cells = screen().cells.data() + static_cast<std::ptrdiff_t>(row) * columns;
-  int tail = columns;  // from here on the row holds only blanks on black
-  while (tail > 0 && look_of(cells[tail - 1]) == terminal::TerminalCanvas::kErased) --tail;
-  for (int c = 0; c < std::min(tail, canvas_.width()); ++c) {
+  const Cell* cells =
+      screen().cells.data() + static_cast<std::ptrdiff_t>(row) * screen().mode.columns;
+  for (int c = 0; c < canvas_.width(); ++c) {
     const Cell want = look_of(cells[c]);
-    const Cell have = canvas_.shown(terminal_row, c);
-    if (have == terminal::TerminalCanvas::kUnknown ? cells[c] != kBlank : want != have) {
-      canvas_.draw(terminal_row, c, want);
-    }
+    if (want != canvas_.shown(terminal_row, c)) canvas_.draw(terminal_row, c, want);
   }
-  if (canvas_.taken(terminal_row)) clear_tail(terminal_row, tail);
-}
-
-// On a row that the program has drawn on, whatever still stands behind its
-// last character goes: a few stale blanks are overwritten, more (or what
-// the terminal had there before) erased to the end of the row.
-void HostVideo::clear_tail(int terminal_row, int from) {
-  int first = -1;
-  int stale = 0;
-  bool unknown = canvas_.rest_unknown(terminal_row);
-  for (int c = from; c < canvas_.width(); ++c) {
-    const Cell have = canvas_.shown(terminal_row, c);
-    if (have == terminal::TerminalCanvas::kErased) continue;
-    if (first < 0) first = c;
-    ++stale;
-    unknown = unknown || have == terminal::TerminalCanvas::kUnknown;
-  }
-  if (!unknown && stale <= kBlanksWrittenOneByOne) {
-    for (int c = first; stale > 0; ++c) {
-      if (canvas_.shown(terminal_row, c) == terminal::TerminalCanvas::kErased) continue;
-      canvas_.draw(terminal_row, c, terminal::TerminalCanvas::kErased);
-      --stale;
-    }
-    return;
-  }
-  const int at = first >= 0 ? first : canvas_.width();
-  if (at < canvas_.columns()) canvas_.erase_rest(terminal_row, at);
+  if (canvas_.rest_unknown(terminal_row)) canvas_.erase_rest(terminal_row, canvas_.width());
 }
 
 // The shape found at start stands for the terminal's own cursor; otherwise
@@ -262,6 +259,14 @@ int HostVideo::cursor_style() const {
   if (shape.start == kStartShape.start && shape.end == kStartShape.end) return 0;
   const int height = (shape.end & 0x1F) - (shape.start & 0x1F) + 1;
   return height >= 1 && height <= 2 ? 3 : 1;
+}
+
+// As on the PC, the cursor takes the foreground of the cell it stands on.
+int HostVideo::cursor_colour() const {
+  const CursorPosition cursor = screen().cursor;
+  const Cell cell =
+      screen().cells[static_cast<std::size_t>(cursor.row * screen().mode.columns + cursor.column)];
+  return cell_attribute(cell) & 0x0F;
 }
 
 }  // namespace vornel::platform::posix

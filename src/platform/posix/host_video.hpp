@@ -12,6 +12,7 @@ namespace vornel::platform::posix {
 struct TerminalKind {
   terminal::Charset charset = terminal::Charset::utf8;  // what the glyphs are written in
   bool plain = false;  // no escape sequences: written as a teletype
+  bool osc = true;     // takes OSC sequences (the cursor's colour); the Linux console does not
 };
 
 // The emulated colour adapter in a text mode of 80 columns (40 on a terminal
@@ -26,16 +27,23 @@ struct TerminalKind {
 // cursor row when the cursor is too high for that). When the screen scrolls
 // from its top row, the window slides down with the text, so the rows stay
 // where they are on the terminal; once the window would pass the terminal's
-// bottom, the terminal scrolls and history goes into its scrollback. Rows
-// that the program has not written are never painted, so the shell's earlier
-// output stays. Output is sent when the program waits for a key, when it
-// scrolls, and at the end; only what changed is sent. The screen's size is
-// fixed at start; where the terminal is narrower, the rows are cut at its
-// right edge, so the terminal never wraps one.
+// bottom, the terminal scrolls and history goes into its scrollback.
+//
+// The program's rows of the terminal run from the cursor's row at start to
+// the lowest row that the cursor or a written cell has reached (see
+// terminal::TerminalCanvas). They are painted whole, blanks in their colours
+// too, so that the screen stands as one block in the PC's colours whatever
+// the terminal's own are; the rest of the terminal is never painted, so the
+// shell's earlier output stays, and beyond the screen's width the terminal
+// keeps its default colours. Output is sent when the program waits for a
+// key, when it scrolls, and at the end; only what changed is sent. The
+// screen's size is fixed at start; where the terminal is narrower, the rows
+// are cut at its right edge, so the terminal never wraps one.
 //
 // When the terminal's picture is lost (its window was resized, or the shell
 // had it while the program was stopped), the canvas starts over as at start,
-// from the cursor position the terminal reports, and the screen is drawn
+// from the cursor position the terminal reports; the terminal is erased from
+// where the first of the program's rows now goes, and they are all drawn
 // again.
 //
 // A plain terminal, one that cannot place its cursor, gets no escape
@@ -55,9 +63,8 @@ class HostVideo : public TextModeAdapter {
   // After a resize: the screen drawn again at the terminal's new size, the
   // cursor's row on the terminal's cursor, where it stood.
   void redraw_resized();
-  // After the shell had the terminal: the rows that the program wrote so
-  // far drawn again from the terminal's cursor on, below what the shell
-  // wrote meanwhile.
+  // After the shell had the terminal: the program's rows so far drawn again
+  // from the terminal's cursor on, below what the shell wrote meanwhile.
   void redraw_below();
 
  private:
@@ -70,14 +77,15 @@ class HostVideo : public TextModeAdapter {
   bool shown() const;
   std::pair<int, int> restart_canvas();
   void restart_plain(int row);
-  void redraw_from(int row);
+  std::pair<int, int> program_rows() const;
+  void redraw_canvas(int row);
   int first_row_written() const;
   bool slides_window(int top);
   void keep_window();
   void draw();
   void draw_row(int row, int terminal_row);
-  void clear_tail(int terminal_row, int from);
   int cursor_style() const;
+  int cursor_colour() const;
 
   Tty& terminal_;
   terminal::TerminalCanvas canvas_;

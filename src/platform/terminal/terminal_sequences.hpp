@@ -34,6 +34,9 @@ inline constexpr std::string_view kReverseIndex = "\x1bM";
 // CSI K: erases from the cursor to the right edge of the row; the erased
 // cells take the pen's background.
 inline constexpr std::string_view kEraseToEndOfLine = "\x1b[K";
+// CSI J: erases from the cursor to the end of the screen (the rest of its
+// row and every row below); the erased cells take the pen's background.
+inline constexpr std::string_view kEraseToEndOfScreen = "\x1b[J";
 // CSI ? 25 h and CSI ? 25 l: the cursor shown, hidden.
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
@@ -76,6 +79,28 @@ inline std::string cursor_to_column(int column) {
 // blinking block, 3 a blinking underline. The number always stands.
 inline std::string cursor_shape(int style) {
   return std::string(kCsi) + std::to_string(style) + " q";
+}
+
+// ---- Cursor colour ----
+//
+// OSC 12 ; #rrggbb ST: the cursor drawn in that colour; OSC 112 ST: in the
+// terminal's own colour again. An operating system command starts with
+// Esc ] and ends with the string terminator Esc \ (a BEL would end it as
+// well, but that byte is the bell everywhere else).
+
+inline constexpr std::string_view kOsc = "\x1b]";
+inline constexpr std::string_view kStringTerminator = "\x1b\\";
+inline constexpr std::string_view kCursorColourReset = "\x1b]112\x1b\\";
+
+// The RGB values of the PC palette's 16 colours, as a VGA shows them.
+inline constexpr std::string_view kPaletteRgb[16] = {
+    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+
+// The cursor in colour 0 to 15 of the PC palette.
+inline std::string cursor_colour(int colour) {
+  return std::string(kOsc) + "12;" + std::string(kPaletteRgb[colour]) +
+         std::string(kStringTerminator);
 }
 
 // ---- Colours and blinking ----
