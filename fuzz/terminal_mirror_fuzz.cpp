@@ -165,14 +165,26 @@ bool shows(Cell want, const VTermScreenCell& got, bool utf8) {
          got.attrs.blink == ((attribute & 0x80) != 0);
 }
 
-// Checks one row of the window; true when it is the program's.
-bool check_row(std::span<const Cell> cells, int row, const Terminal& terminal, int t, bool utf8) {
+// What a row of the window shows: whether it is one of the program's, and
+// how many cells at its start are still the shell's (only on the row the
+// program started on, left of where it started, where it has drawn nothing).
+struct RowSeen {
+  bool programs = false;
+  int shell_cells = 0;
+};
+
+RowSeen check_row(std::span<const Cell> cells, int row, const Terminal& terminal, int t,
+                  bool utf8) {
   const int width = std::min(static_cast<int>(cells.size()), terminal.columns());
-  const bool programs = !default_background(terminal.cell(t, 0));
+  RowSeen seen;
+  while (seen.shell_cells < width && default_background(terminal.cell(t, seen.shell_cells))) {
+    ++seen.shell_cells;
+  }
+  seen.programs = seen.shell_cells < width;
   for (int column = 0; column < terminal.columns(); ++column) {
     const VTermScreenCell got = terminal.cell(t, column);
     const Cell want = column < width ? cells[static_cast<std::size_t>(column)] : Cell{0};
-    if (!programs) {
+    if (!seen.programs || column < seen.shell_cells) {
       fuzzing::require(default_background(got), describe(row, column, want, got) + ", untouched");
       fuzzing::require(column >= width || want == kStartBlank,
                        describe(row, column, want, got) + ", on a row not drawn");
@@ -183,7 +195,7 @@ bool check_row(std::span<const Cell> cells, int row, const Terminal& terminal, i
                        describe(row, column, want, got) + ", beyond the screen's width");
     }
   }
-  return programs;
+  return seen;
 }
 
 // The window's rows of the emulator's screen. The screen's cursor stands on
@@ -200,8 +212,11 @@ void check_mirror(platform::posix::HostVideo& video, const Terminal& terminal, b
     if (t < 0 || t >= terminal.rows()) continue;
     const auto cells_of_row = cells.subspan(static_cast<std::size_t>(row * screen_columns),
                                             static_cast<std::size_t>(screen_columns));
-    if (!check_row(cells_of_row, row, terminal, t, utf8)) continue;
+    const RowSeen seen = check_row(cells_of_row, row, terminal, t, utf8);
+    if (!seen.programs) continue;
     if (first < 0) first = t;
+    fuzzing::require(seen.shell_cells == 0 || t == first,
+                     "shell text kept on a row other than the program's first");
     last = t;
     ++count;
   }

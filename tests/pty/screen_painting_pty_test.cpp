@@ -110,6 +110,22 @@ INSTANTIATE_TEST_SUITE_P(Monitor, Ways,
                                            Way{"Error", false, "x", "Hit any key"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A shell prompt that left no line end: the program starts right of it, and
+// the prompt's text stays as the shell wrote it, in the terminal's colours.
+TEST(StartRow, KeepsTheShellsTextLeftOfTheStart) {
+  Installation install;
+  PtyTerminal term(24, 80);
+  term.shell_output("$ ls\r\nnotes.txt\r\nno newline> ");
+  term.start(install.work());
+  ASSERT_TRUE(term.settle([&] { return term.row_of(kNodePrompt) >= 0; })) << term.screen();
+  term.type("3\rHello\r");
+  ASSERT_EQ(term.wait_for_exit(), 0);
+  EXPECT_EQ(term.row_text(2), "no newline>") << term.screen();
+  for (int c = 0; c < 11; ++c) EXPECT_EQ(term.background(2, c), kDefaultColour) << c;
+  EXPECT_EQ(term.background(2, 12), kBlack);
+  EXPECT_EQ(install.read("NODES/PAGE.003"), "The Sysop says: Hello\r\n");
+}
+
 // The colours that the cursor is set to (OSC 12), in order.
 std::vector<std::string> cursor_colours(std::string_view output) {
   std::vector<std::string> colours;

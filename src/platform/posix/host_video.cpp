@@ -67,6 +67,7 @@ bool HostVideo::attach() {
     return true;
   }
   const auto [row, column] = restart_canvas();
+  canvas_.keep_shell_text(row, std::max(column, 0));
   offset_ = std::min(canvas_.rows() - screen().rows, row);
   set_cursor({static_cast<std::uint8_t>(row - offset_),
               static_cast<std::uint8_t>(std::clamp(column, 0, screen().mode.columns - 1))});
@@ -246,6 +247,7 @@ void HostVideo::draw_row(int row, int terminal_row) {
   const Cell* cells =
       screen().cells.data() + static_cast<std::ptrdiff_t>(row) * screen().mode.columns;
   for (int c = 0; c < canvas_.width(); ++c) {
+    if (cells[c] == kBlank && canvas_.shell_cell(terminal_row, c)) continue;
     const Cell want = look_of(cells[c]);
     if (want != canvas_.shown(terminal_row, c)) canvas_.draw(terminal_row, c, want);
   }

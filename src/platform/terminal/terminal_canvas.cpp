@@ -57,6 +57,7 @@ void TerminalCanvas::reset(int rows, int columns, int width, int row, int column
   if (cursor_colour_ != kOwnColour) cursor_colour_ = kColourNotKnown;
   first_program_row_ = row;
   last_program_row_ = row;
+  shell_columns_ = 0;
   output_.start_over();
 }
 
@@ -194,6 +195,7 @@ void TerminalCanvas::scroll_up(int lines) {
   rows_.insert(rows_.end(), static_cast<std::size_t>(lines), erased_row());
   first_program_row_ -= lines;
   last_program_row_ -= lines;
+  shell_row_ -= lines;
 }
 
 void TerminalCanvas::scroll_down(int lines) {
@@ -205,6 +207,7 @@ void TerminalCanvas::scroll_down(int lines) {
   rows_.erase(rows_.end() - lines, rows_.end());
   rows_.insert(rows_.begin(), static_cast<std::size_t>(lines), erased_row());
   first_program_row_ += lines;
+  shell_row_ += lines;
   last_program_row_ = std::min(last_program_row_ + lines, rows() - 1);
 }
 

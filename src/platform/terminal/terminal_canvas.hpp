@@ -50,6 +50,17 @@ class TerminalCanvas {
   int first_program_row() const { return first_program_row_; }
   int last_program_row() const { return last_program_row_; }
   bool program_row(int row) const { return row >= first_program_row_ && row <= last_program_row_; }
+  // The shell's text left of where the program started, on the row it
+  // started on: `columns` cells of terminal row `row` that stay the shell's
+  // until the program draws something of its own there.
+  void keep_shell_text(int row, int columns) {
+    shell_row_ = row;
+    shell_columns_ = columns;
+  }
+  // The cell still shows the shell's text and nothing of the program's.
+  bool shell_cell(int row, int column) const {
+    return row == shell_row_ && column < shell_columns_ && shown(row, column) == kUnknown;
+  }
   // The program's rows grow to hold `row`, when it is on the terminal.
   void take_row(int row);
 
@@ -117,6 +128,8 @@ class TerminalCanvas {
   int cursor_colour_ = kOwnColour;
   int first_program_row_ = 0;
   int last_program_row_ = 0;
+  int shell_row_ = 0;
+  int shell_columns_ = 0;
 };
 
 }  // namespace vornel::platform::terminal
