@@ -94,3 +94,7 @@ for settings in '\x01' '\x02' '\x03' '\x04'; do
   seed key_decoder "$settings\x00\x00\x00\x00\x00\x00\x00\x00\xe9\xbd\xc3\xa9\xe9a\x1b[25~\x1b[23\$"
   seed key_decoder "$settings\x02\x00\x00\x00\x00\x00\x00\x00\xe9\xbdx\xf0\x9f\x98\xbd\x1b\xe9"
 done
+
+# A terminal 44 columns wide (a screen of 40) whose cursor stands beyond the
+# screen's last column at start.
+seed terminal_mirror '\x2c\xe4\x34\x3c'

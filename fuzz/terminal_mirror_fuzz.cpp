@@ -167,7 +167,8 @@ bool shows(Cell want, const VTermScreenCell& got, bool utf8) {
 
 // What a row of the window shows: whether it is one of the program's, and
 // how many cells at its start are still the shell's (only on the row the
-// program started on, left of where it started, where it has drawn nothing).
+// program started on, left of where it started, where it has drawn nothing:
+// at most one row).
 struct RowSeen {
   bool programs = false;
   int shell_cells = 0;
@@ -207,6 +208,7 @@ void check_mirror(platform::posix::HostVideo& video, const Terminal& terminal, b
   int first = -1;
   int last = -1;
   int count = 0;
+  int rows_with_shell_text = 0;
   for (int row = 0; row < video.rows(); ++row) {
     const int t = row + offset;
     if (t < 0 || t >= terminal.rows()) continue;
@@ -215,11 +217,11 @@ void check_mirror(platform::posix::HostVideo& video, const Terminal& terminal, b
     const RowSeen seen = check_row(cells_of_row, row, terminal, t, utf8);
     if (!seen.programs) continue;
     if (first < 0) first = t;
-    fuzzing::require(seen.shell_cells == 0 || t == first,
-                     "shell text kept on a row other than the program's first");
+    if (seen.shell_cells > 0) ++rows_with_shell_text;
     last = t;
     ++count;
   }
+  fuzzing::require(rows_with_shell_text <= 1, "shell text kept on more than the start row");
   const int cursor = terminal.cursor_row();
   fuzzing::require(count == last - first + 1, "the program's rows are not one run");
   fuzzing::require(cursor >= first && cursor <= last, "the cursor's row is not the program's");

@@ -67,10 +67,10 @@ bool HostVideo::attach() {
     return true;
   }
   const auto [row, column] = restart_canvas();
-  canvas_.keep_shell_text(row, std::max(column, 0));
+  const int start_column = std::clamp(column, 0, screen().mode.columns - 1);
+  canvas_.keep_shell_text(row, start_column);
   offset_ = std::min(canvas_.rows() - screen().rows, row);
-  set_cursor({static_cast<std::uint8_t>(row - offset_),
-              static_cast<std::uint8_t>(std::clamp(column, 0, screen().mode.columns - 1))});
+  set_cursor({static_cast<std::uint8_t>(row - offset_), static_cast<std::uint8_t>(start_column)});
   return true;
 }
 
@@ -246,8 +246,14 @@ void HostVideo::draw() {
 void HostVideo::draw_row(int row, int terminal_row) {
   const Cell* cells =
       screen().cells.data() + static_cast<std::ptrdiff_t>(row) * screen().mode.columns;
+  // The shell's text left of the start stays until the program puts
+  // something of its own there; then the row is the program's whole.
+  const int shell_columns = canvas_.shell_columns(terminal_row);
+  if (std::any_of(cells, cells + shell_columns, [](Cell c) { return c != kBlank; })) {
+    canvas_.keep_shell_text(terminal_row, 0);
+  }
   for (int c = 0; c < canvas_.width(); ++c) {
-    if (cells[c] == kBlank && canvas_.shell_cell(terminal_row, c)) continue;
+    if (canvas_.shell_cell(terminal_row, c)) continue;
     const Cell want = look_of(cells[c]);
     if (want != canvas_.shown(terminal_row, c)) canvas_.draw(terminal_row, c, want);
   }

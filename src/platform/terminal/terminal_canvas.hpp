@@ -57,9 +57,11 @@ class TerminalCanvas {
     shell_row_ = row;
     shell_columns_ = columns;
   }
+  // How many cells of the row are kept so: 0 but on the start row.
+  int shell_columns(int row) const { return row == shell_row_ ? shell_columns_ : 0; }
   // The cell still shows the shell's text and nothing of the program's.
   bool shell_cell(int row, int column) const {
-    return row == shell_row_ && column < shell_columns_ && shown(row, column) == kUnknown;
+    return column < shell_columns(row) && shown(row, column) == kUnknown;
   }
   // The program's rows grow to hold `row`, when it is on the terminal.
   void take_row(int row);
