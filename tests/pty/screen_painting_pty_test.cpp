@@ -274,6 +274,29 @@ TEST(Resize, PaintsTheProgramsRowsAgainOverWhatTheTerminalLeft) {
   EXPECT_EQ(install.read("NODES/PAGE.003"), "The Sysop says: Hello\r\n");
 }
 
+// A window so short that the terminal pushed the dialogue's upper rows away
+// and keeps its cursor on its top row when it grows again (as st and the
+// emulator here do): the dialogue comes back whole from the top row down,
+// banner first.
+TEST(Resize, BringsBackRowsThatAShortWindowPushedAway) {
+  Installation install;
+  PtyTerminal term(24, 80);
+  term.start(install.work());
+  ASSERT_NO_FATAL_FAILURE(reach_message_prompt(term));
+  term.type("Hel");
+  ASSERT_TRUE(term.settle([&] { return shows_dialogue(term, "Hel"); })) << term.screen();
+  term.resize(2, 80);
+  ASSERT_TRUE(term.settle([&] { return term.row_text(term.cursor().row) == "> Hel"; }))
+      << term.screen();
+  term.resize(24, 80);
+  ASSERT_TRUE(term.settle([&] { return shows_dialogue(term, "Hel"); })) << term.screen();
+  EXPECT_EQ(term.row_text(1), "Vornel Version 1.1 by Oxbarrow") << term.screen();
+  for (int r = 0; r <= term.cursor().row; ++r) expect_painted(term, r);
+  term.type("lo\r");
+  ASSERT_EQ(term.wait_for_exit(), 0);
+  EXPECT_EQ(install.read("NODES/PAGE.003"), "The Sysop says: Hello\r\n");
+}
+
 // Stopped and continued: the shell's rows stay as the shell wrote them, and
 // the program's come again below them from the first, the blank row before
 // the banner too. The cursor's colour is given back for the stop and set

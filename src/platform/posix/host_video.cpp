@@ -130,17 +130,20 @@ std::pair<int, int> HostVideo::program_rows() const {
           std::clamp(canvas_.last_program_row() - offset_, 0, last_screen_row)};
 }
 
-// The canvas starts over with screen row `row` on the terminal's cursor row.
-// Whatever the terminal shows from the first of the program's rows down is
-// erased (after a resize, a terminal may have wrapped the rows anew, or left
-// parts of them anywhere), and they are all drawn again.
+// The canvas starts over with screen row `row` on the terminal's cursor row,
+// or lower where the program's rows above it would be out of sight and the
+// terminal has room for them below (a terminal that lost rows when it shrank
+// may have its cursor on its top row). Whatever the terminal shows from the
+// first of the program's rows down is erased (after a resize, a terminal may
+// have wrapped the rows anew, or left parts of them anywhere), and they are
+// all drawn again.
 void HostVideo::redraw_canvas(int row) {
   const auto [first, last] = program_rows();
-  offset_ = restart_canvas().first - row;
-  const int top = std::clamp(first + offset_, 0, canvas_.rows() - 1);
-  canvas_.take_row(top);
-  canvas_.take_row(std::clamp(last + offset_, 0, canvas_.rows() - 1));
-  canvas_.erase_from(top);
+  const int cursor_at = restart_canvas().first;
+  offset_ = cursor_at - row;
+  if (first + offset_ < 0) offset_ = std::max(offset_, std::min(-first, canvas_.rows() - 1 - last));
+  canvas_.take_rows(first + offset_, last + offset_);
+  canvas_.erase_from(std::clamp(first + offset_, 0, canvas_.rows() - 1));
 }
 
 // The first row that holds anything but the blanks the cell memory starts

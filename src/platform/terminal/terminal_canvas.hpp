@@ -65,6 +65,13 @@ class TerminalCanvas {
   }
   // The program's rows grow to hold `row`, when it is on the terminal.
   void take_row(int row);
+  // The program's rows are these, the first above the terminal's top where
+  // it is negative (after a restart, rows that are out of sight stay the
+  // program's).
+  void take_rows(int first, int last) {
+    first_program_row_ = first;
+    last_program_row_ = last;
+  }
 
   void draw(int row, int column, Cell look);
   // Erases the row from `column` to the terminal's right edge, in the
