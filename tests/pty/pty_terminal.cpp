@@ -177,8 +177,9 @@ void PtyTerminal::exec_program(const std::filesystem::path& work, const Handles&
   ::close(slave_);
   if (::chdir(work.c_str()) != 0) ::_exit(126);
   for (int signal_number : ignored_at_start_) ::signal(signal_number, SIG_IGN);
-  char* argv[] = {const_cast<char*>(VORNEL_BINARY), nullptr};
-  ::execve(VORNEL_BINARY, argv, envp);
+  // A build for another machine runs the program under an emulator, whose words come first.
+  const char* argv[] = {VORNEL_EMULATOR VORNEL_BINARY, nullptr};
+  ::execve(argv[0], const_cast<char* const*>(argv), envp);
   ::_exit(127);
 }
 
