@@ -14,6 +14,20 @@ FUZZ_PACKAGES := $(BUILD_PACKAGES) clang libclang-rt-dev libvterm-dev pkg-config
 VALGRIND_PACKAGES := $(BUILD_PACKAGES) valgrind
 PORTABLE_PACKAGES := g++-mingw-w64-x86-64-posix
 
+# The machines the cross builds are for, by Debian's names (ARCH=arm64), with
+# the GNU triplet of each, the prefix of its cross compiler.
+NATIVE_ARCH := $(shell dpkg --print-architecture)
+ARCH ?= $(NATIVE_ARCH)
+CROSS_TRIPLET_arm64 := aarch64-linux-gnu
+CROSS_TRIPLET_armhf := arm-linux-gnueabihf
+CROSS_TRIPLET_i386 := i686-linux-gnu
+CROSS_TRIPLET_s390x := s390x-linux-gnu
+CROSS_TRIPLET := $(CROSS_TRIPLET_$(ARCH))
+CROSS_DIR := build/cross-$(ARCH)
+CROSS_PACKAGES := cmake ninja-build googletest pkg-config qemu-user-static g++-$(CROSS_TRIPLET)
+# The Debian package for another machine needs only its cross compiler more.
+DEB_CROSS_PACKAGES := $(if $(filter-out $(NATIVE_ARCH),$(ARCH)),g++-$(CROSS_TRIPLET))
+
 # Seconds each fuzz target runs for in `make fuzz`.
 FUZZ_SECONDS ?= 60
 VALGRIND_DIR := build/valgrind
@@ -31,8 +45,15 @@ define install_packages
 	  fi; fi
 endef
 
-.PHONY: build run run-drive test check-includes check-portable test-asan bench fuzz valgrind install deb package-check terminal-checks build-deps \
-	test-deps bench-deps fuzz-deps valgrind-deps portable-deps deb-deps package-check-deps clean
+# Stops unless ARCH names one of the machines of the cross builds.
+define require_cross_arch
+	@[ -n "$(CROSS_TRIPLET)" ] || \
+	  { echo "ARCH=$(ARCH): cross builds are for arm64, armhf, i386 and s390x" >&2; exit 1; }
+endef
+
+.PHONY: build run run-drive test check-includes check-portable test-asan test-cross bench fuzz valgrind install deb \
+	package-check terminal-checks build-deps test-deps cross-deps bench-deps fuzz-deps valgrind-deps portable-deps deb-deps \
+	package-check-deps clean
 
 build: build-deps
 	cmake --preset release
@@ -66,7 +87,25 @@ bench-deps:
 	$(call install_packages,$(BENCH_PACKAGES))
 
 deb-deps:
-	$(call install_packages,$(DEB_PACKAGES))
+	$(if $(DEB_CROSS_PACKAGES),$(require_cross_arch))
+	$(call install_packages,$(DEB_PACKAGES) $(DEB_CROSS_PACKAGES))
+
+# The pty tests need libvterm for the other machine: Debian's package for it
+# (libvterm-dev:arm64) installs once dpkg takes that machine's packages, and
+# only while the archive holds the C library of that machine in the version
+# this one has. Without it the pty tests are left out of the cross build.
+cross-deps:
+	$(require_cross_arch)
+	$(call install_packages,$(CROSS_PACKAGES))
+	@if dpkg -s libvterm-dev:$(ARCH) >/dev/null 2>&1; then :; \
+	elif [ "$$(id -u)" != 0 ]; then \
+	  echo "No libvterm-dev:$(ARCH), so no pty tests. Run: sudo dpkg --add-architecture $(ARCH);" \
+	    "sudo apt-get update; sudo apt-get install libvterm-dev:$(ARCH)"; \
+	else \
+	  { dpkg --print-foreign-architectures | grep -qx $(ARCH) || dpkg --add-architecture $(ARCH); } && \
+	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libvterm-dev:$(ARCH) || \
+	  echo "libvterm-dev:$(ARCH) does not install here: the cross build leaves the pty tests out"; \
+	fi
 
 package-check-deps:
 	$(call install_packages,$(PACKAGE_CHECK_PACKAGES))
@@ -94,6 +133,15 @@ check-includes:
 # mingw-w64): none may reach a POSIX header or a header of the POSIX host.
 check-portable: portable-deps
 	tools/check_portable.sh
+
+# The unit, end-to-end and pty suites built for another machine
+# (ARCH=arm64, armhf, i386 or s390x) and run there under qemu's user-mode
+# emulation, GoogleTest built for it once into build/cross-$(ARCH)/googletest.
+test-cross: cross-deps
+	tools/build_cross_googletest.sh cmake/toolchains/$(CROSS_TRIPLET).cmake $(CROSS_DIR)/googletest
+	cmake --preset cross-$(ARCH)
+	cmake --build --preset cross-$(ARCH)
+	ctest --preset cross-$(ARCH)
 
 # The whole suite under the address and undefined-behaviour sanitizers.
 test-asan: test-deps
@@ -140,9 +188,10 @@ install:
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_DIR) --prefix "$(PREFIX)"
 	rm -f $(RELEASE_DIR)/install_manifest.txt
 
-# The Debian package, built from a copy of the sources alone: build/vornel_*.deb.
+# The Debian package, built from a copy of the sources alone: build/vornel_*.deb;
+# with ARCH=arm64 (or armhf, i386, s390x) the package for that machine.
 deb: deb-deps
-	tools/build_deb.sh
+	tools/build_deb.sh $(ARCH)
 
 # Builds the package, installs it on this machine, tries it and removes it
 # again; it needs root and says so otherwise.

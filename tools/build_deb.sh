@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a copy of the sources alone (the files git
 # tracks or would track, as they stand in the working tree), so that nothing
-# of build/ reaches it. Leaves build/vornel_<version>_<arch>.deb.
+# of build/ reaches it. Leaves build/vornel_<version>_<arch>.deb. Given the
+# Debian name of another machine (arm64, armhf, i386, s390x), it builds the
+# package for that machine with its cross compiler (g++-<triplet>).
+# Usage: tools/build_deb.sh [ARCH]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+arch=${1:-$(dpkg --print-architecture)}
+host=()
+[ "$arch" = "$(dpkg --print-architecture)" ] || host=(--host-arch "$arch")
 version=$(dpkg-parsechangelog -S Version)
 work=build/deb
 tree=$work/vornel-$version
@@ -17,8 +23,8 @@ git ls-files -z --cached --others --exclude-standard |
     if [ -e "$file" ]; then cp --parents -P -- "$file" "$tree/"; fi
   done
 
-(cd "$tree" && dpkg-buildpackage --build=binary --no-sign)
+(cd "$tree" && dpkg-buildpackage --build=binary --no-sign "${host[@]}")
 
-deb=vornel_${version}_$(dpkg-architecture -q DEB_HOST_ARCH).deb
+deb=vornel_${version}_${arch}.deb
 cp "$work/$deb" build/
 echo "built build/$deb"

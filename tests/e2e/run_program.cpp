@@ -129,10 +129,13 @@ ChildSetup child_setup(const fs::path& root, const fs::path& work, const RunOpti
                        const std::string& suffix) {
   const bool shell = !options.shell.empty();
   const char* program = options.preloadable ? VORNEL_PRELOADABLE_BINARY : VORNEL_BINARY;
-  args = {program};
+  // A build for another machine runs the program under an emulator, whose words come first.
+  args = {VORNEL_EMULATOR program};
   if (shell) args = {"/bin/sh", "-c", options.shell};
   env = program_environment(options.environment);
-  if (shell) env.emplace_back(std::string("VORNEL=") + program);
+  const char* command =
+      options.preloadable ? VORNEL_SHELL_PRELOADABLE_COMMAND : VORNEL_SHELL_COMMAND;
+  if (shell) env.emplace_back(std::string("VORNEL=") + command);
   return {args.front(),
           (work / options.directory).lexically_normal().string(),
           (root / ("stdin" + suffix)).string(),

@@ -177,11 +177,16 @@ void PtyTerminal::exec_program(const std::filesystem::path& work, const Handles&
   ::close(slave_);
   if (::chdir(work.c_str()) != 0) ::_exit(126);
   for (int signal_number : ignored_at_start_) ::signal(signal_number, SIG_IGN);
-  std::vector<char*> argv = {const_cast<char*>(VORNEL_BINARY)};
-  for (const std::string& argument : arguments_)
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  ::execve(VORNEL_BINARY, argv.data(), envp);
+  // A build for another machine runs the program under an emulator, whose
+  // words come first; then the program's arguments. The array is fixed, so
+  // nothing is allocated between the fork and the exec.
+  const char* argv[16] = {VORNEL_EMULATOR VORNEL_BINARY};
+  std::size_t count = 0;
+  while (argv[count]) ++count;
+  for (const std::string& argument : arguments_) {
+    if (count + 1 < std::size(argv)) argv[count++] = argument.c_str();
+  }
+  ::execve(argv[0], const_cast<char* const*>(argv), envp);
   ::_exit(127);
 }
 
