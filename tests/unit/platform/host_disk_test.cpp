@@ -275,7 +275,10 @@ TEST(HostDisk, AWorkingDirectoryOutsideTheRootIsReachedThroughItsAlias) {
 TEST(HostDisk, AWorkingDirectoryOutsideTheRootAndTooDeepForDosStillResolves) {
   testing::TempDir top;
   std::string deep;
-  for (int i = 0; i < 12; ++i) deep += "/directory" + std::to_string(i);
+  for (int i = 0; i < 12; ++i) {
+    deep += "/directory";
+    deep += std::to_string(i);
+  }
   top.mkdir("c");
   top.mkdir(deep.substr(1) + "/nodes");
   const SystemCalls calls;
