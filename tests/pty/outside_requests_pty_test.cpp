@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogue_screen.hpp"
 #include "pty_terminal.hpp"
 
 namespace vornel_pty {
@@ -17,35 +18,6 @@ namespace {
 
 constexpr std::string_view kShellOutput = "$ ls\r\nnotes.txt\r\n$ vornel\r\n";
 constexpr std::string_view kNodePrompt = "Enter node # to page: ";
-
-// The rows of the dialogue from the banner to the message prompt, with the
-// message typed so far, each cut at `width`.
-std::vector<std::string> dialogue_rows(const std::string& typed, int width) {
-  std::vector<std::string> rows = {
-      "Vornel Version 1.1 by Oxbarrow", "",
-      "Enter node # to page: 3",        "Enter your one line message up to 60 characters.",
-      "Enter a blank line to abort.",   "> " + typed};
-  for (std::string& row : rows) row = row.substr(0, static_cast<std::size_t>(width));
-  return rows;
-}
-
-// The terminal shows the dialogue with the message prompt on the cursor's
-// row, the rows above it that are on the terminal, the rows below it blank,
-// and the cursor behind the message (or on the last column).
-bool shows_dialogue(const PtyTerminal& term, const std::string& typed) {
-  const std::vector<std::string> rows = dialogue_rows(typed, term.columns());
-  const int prompt = term.cursor().row;
-  const int column = std::min(2 + static_cast<int>(typed.size()), term.columns() - 1);
-  if (term.cursor().col != column) return false;
-  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-    const int r = prompt - static_cast<int>(rows.size()) + 1 + i;
-    if (r >= 0 && term.row_text(r) != rows[static_cast<std::size_t>(i)]) return false;
-  }
-  for (int r = prompt + 1; r < term.rows(); ++r) {
-    if (!term.row_text(r).empty()) return false;
-  }
-  return true;
-}
 
 void reach_message_prompt(PtyTerminal& term) {
   ASSERT_TRUE(term.settle([&] { return term.row_of(kNodePrompt) >= 0; })) << term.screen();

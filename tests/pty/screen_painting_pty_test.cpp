@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogue_screen.hpp"
 #include "pty_terminal.hpp"
 
 namespace vornel_pty {
@@ -201,36 +202,6 @@ INSTANTIATE_TEST_SUITE_P(Monitor, TerminalKinds,
                            return std::string(info.param.colours_cursor ? "Xterm" : "Linux");
                          });
 
-// The rows of the dialogue from the program's first row (blank) to the
-// message prompt, with the message typed so far, each cut at `width`.
-std::vector<std::string> dialogue_rows(const std::string& typed, int width) {
-  std::vector<std::string> rows = {"",
-                                   "Vornel Version 1.1 by Oxbarrow",
-                                   "",
-                                   "Enter node # to page: 3",
-                                   "Enter your one line message up to 60 characters.",
-                                   "Enter a blank line to abort.",
-                                   "> " + typed};
-  for (std::string& row : rows) row = row.substr(0, static_cast<std::size_t>(width));
-  return rows;
-}
-
-// The dialogue ends on the cursor's row with the rows above it that are on
-// the terminal, every one of them painted, and nothing below it.
-bool shows_dialogue(const PtyTerminal& term, const std::string& typed) {
-  const std::vector<std::string> rows = dialogue_rows(typed, term.columns());
-  const int prompt = term.cursor().row;
-  if (term.cursor().col != 2 + static_cast<int>(typed.size())) return false;
-  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-    const int r = prompt - static_cast<int>(rows.size()) + 1 + i;
-    if (r >= 0 && term.row_text(r) != rows[static_cast<std::size_t>(i)]) return false;
-  }
-  for (int r = prompt + 1; r < term.rows(); ++r) {
-    if (!term.row_text(r).empty()) return false;
-  }
-  return true;
-}
-
 // The emulator's rows from `first` down overwritten with text that the
 // program never wrote, as a terminal's reflow of its rows leaves it; its
 // cursor stays where it was.
@@ -257,14 +228,14 @@ TEST(Resize, PaintsTheProgramsRowsAgainOverWhatTheTerminalLeft) {
   term.start(install.work());
   ASSERT_NO_FATAL_FAILURE(reach_message_prompt(term));
   term.type("Hel");
-  ASSERT_TRUE(term.settle([&] { return shows_dialogue(term, "Hel"); })) << term.screen();
+  ASSERT_TRUE(term.settle([&] { return shows_dialogue(term, "Hel", true); })) << term.screen();
 
   for (const auto& [rows, columns] : {std::pair{20, 50}, std::pair{24, 100}}) {
     SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
     const int first = term.cursor().row - 6;
     scramble_rows(term, first);
     term.resize(rows, columns);
-    ASSERT_TRUE(term.settle([&] { return shows_dialogue(term, "Hel"); })) << term.screen();
+    ASSERT_TRUE(term.settle([&] { return shows_dialogue(term, "Hel", true); })) << term.screen();
     const int prompt = term.cursor().row;
     for (int r = std::max(prompt - 6, 0); r <= prompt; ++r) expect_painted(term, r);
     for (int r = prompt + 1; r < term.rows(); ++r) expect_untouched(term, r);
@@ -284,12 +255,12 @@ TEST(Resize, BringsBackRowsThatAShortWindowPushedAway) {
   term.start(install.work());
   ASSERT_NO_FATAL_FAILURE(reach_message_prompt(term));
   term.type("Hel");
-  ASSERT_TRUE(term.settle([&] { return shows_dialogue(term, "Hel"); })) << term.screen();
+  ASSERT_TRUE(term.settle([&] { return shows_dialogue(term, "Hel", true); })) << term.screen();
   term.resize(2, 80);
   ASSERT_TRUE(term.settle([&] { return term.row_text(term.cursor().row) == "> Hel"; }))
       << term.screen();
   term.resize(24, 80);
-  ASSERT_TRUE(term.settle([&] { return shows_dialogue(term, "Hel"); })) << term.screen();
+  ASSERT_TRUE(term.settle([&] { return shows_dialogue(term, "Hel", true); })) << term.screen();
   EXPECT_EQ(term.row_text(1), "Vornel Version 1.1 by Oxbarrow") << term.screen();
   for (int r = 0; r <= term.cursor().row; ++r) expect_painted(term, r);
   term.type("lo\r");
@@ -308,7 +279,7 @@ TEST(StopAndContinue, BringsBackTheProgramsRowsFromTheFirst) {
   term.start(install.work(), {}, "C.UTF-8", "TERM=xterm-256color", Session::job);
   ASSERT_NO_FATAL_FAILURE(reach_message_prompt(term));
   term.type("Hel");
-  ASSERT_TRUE(term.settle([&] { return shows_dialogue(term, "Hel"); })) << term.screen();
+  ASSERT_TRUE(term.settle([&] { return shows_dialogue(term, "Hel", true); })) << term.screen();
 
   term.send_signal(SIGTSTP);
   ASSERT_TRUE(term.settle([&] { return term.program_stopped(); })) << term.screen();
@@ -317,8 +288,9 @@ TEST(StopAndContinue, BringsBackTheProgramsRowsFromTheFirst) {
 
   term.shell_output("[1]+  Stopped                 vornel\r\n$ fg\r\n");
   term.send_signal(SIGCONT);
-  ASSERT_TRUE(term.settle([&] { return !term.program_stopped() && shows_dialogue(term, "Hel"); }))
-      << term.screen();
+  ASSERT_TRUE(term.settle([&] {
+    return !term.program_stopped() && shows_dialogue(term, "Hel", true);
+  })) << term.screen();
   const int shell = term.row_of("$ fg");
   EXPECT_EQ(term.cursor().row, shell + 7) << term.screen();
   expect_untouched(term, shell - 1);

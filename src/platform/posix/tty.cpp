@@ -10,6 +10,7 @@
 #include <climits>
 #include <csignal>
 
+#include "platform/terminal/answer_text.hpp"
 #include "platform/terminal/terminal_sequences.hpp"
 
 namespace vornel::platform::posix {
@@ -52,17 +53,6 @@ struct FoundReport {
   std::size_t end = 0;
 };
 
-// Reads the digits of a number at `i`; none when there are none.
-std::optional<int> number_at(std::string_view bytes, std::size_t& i) {
-  const std::size_t start = i;
-  int value = 0;
-  while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && i - start < 5) {
-    value = value * 10 + (bytes[i++] - '0');
-  }
-  if (i == start) return std::nullopt;
-  return value;
-}
-
 // How far `bytes` from `begin` on follow the form of a report: the end of a
 // whole report, 0 when they break off the form, or npos while they may still
 // become one.
@@ -72,10 +62,10 @@ std::size_t report_end(std::string_view bytes, std::size_t begin, TerminalPositi
   if (!more() || bytes[i++] != '\x1b') return 0;
   if (!more()) return std::string_view::npos;
   if (bytes[i++] != '[') return 0;
-  const std::optional<int> row = number_at(bytes, i);
+  const std::optional<int> row = terminal::number_at(bytes, i);
   if (!more()) return std::string_view::npos;
   if (!row || bytes[i++] != ';') return 0;
-  const std::optional<int> column = number_at(bytes, i);
+  const std::optional<int> column = terminal::number_at(bytes, i);
   if (!more()) return std::string_view::npos;
   if (!column || bytes[i++] != 'R') return 0;
   at = {*row, *column};

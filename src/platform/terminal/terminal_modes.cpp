@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/terminal/answer_text.hpp"
+
 namespace vornel::platform::terminal {
 
 namespace {
@@ -19,39 +21,21 @@ constexpr std::string_view kKeypadTransmitOff = "\x1b[?1l\x1b>";
 constexpr std::string_view kMetaSendsEscapeOn = "\x1b[?1036h";
 constexpr std::string_view kMetaSendsEscapeOff = "\x1b[?1036l";
 
-// The digits at `i`, as a number (at most four of them); none where there
-// are none.
-std::optional<int> digits_at(std::string_view bytes, std::size_t& i) {
-  const std::size_t start = i;
-  int value = 0;
-  while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && i - start < 4) {
-    value = value * 10 + (bytes[i++] - '0');
-  }
-  if (i == start) return std::nullopt;
-  return value;
-}
-
-bool literal_at(std::string_view bytes, std::size_t& i, std::string_view text) {
-  if (bytes.substr(i, text.size()) != text) return false;
-  i += text.size();
-  return true;
-}
-
 // The end of a string terminator (ST, or BEL as some terminals send) at `i`,
 // or 0.
 std::size_t terminator_end(std::string_view bytes, std::size_t i) {
-  if (literal_at(bytes, i, "\x1b\\") || literal_at(bytes, i, "\a")) return i;
+  if (text_at(bytes, i, "\x1b\\") || text_at(bytes, i, "\a")) return i;
   return 0;
 }
 
 // An answer to the cursor-style question starting at `begin`: its end, or 0.
 std::size_t cursor_style_answer(std::string_view bytes, std::size_t begin, TerminalState& found) {
   std::size_t i = begin;
-  if (!literal_at(bytes, i, "\x1bP")) return 0;
-  const std::optional<int> valid = digits_at(bytes, i);
-  if (!valid || *valid > 1 || !literal_at(bytes, i, "$r")) return 0;
-  const std::optional<int> style = digits_at(bytes, i);
-  if (literal_at(bytes, i, " q")) {
+  if (!text_at(bytes, i, "\x1bP")) return 0;
+  const std::optional<int> valid = number_at(bytes, i);
+  if (!valid || *valid > 1 || !text_at(bytes, i, "$r")) return 0;
+  const std::optional<int> style = number_at(bytes, i);
+  if (text_at(bytes, i, " q")) {
     const std::size_t end = terminator_end(bytes, i);
     if (end != 0 && style) found.cursor_style = *style;
     return end;
@@ -63,9 +47,9 @@ std::size_t cursor_style_answer(std::string_view bytes, std::size_t begin, Termi
 // An answer to the question about mode 1036 starting at `begin`: its end, or 0.
 std::size_t meta_mode_answer(std::string_view bytes, std::size_t begin, TerminalState& found) {
   std::size_t i = begin;
-  if (!literal_at(bytes, i, "\x1b[?1036;")) return 0;
-  const std::optional<int> state = digits_at(bytes, i);
-  if (!state || !literal_at(bytes, i, "$y")) return 0;
+  if (!text_at(bytes, i, "\x1b[?1036;")) return 0;
+  const std::optional<int> state = number_at(bytes, i);
+  if (!state || !text_at(bytes, i, "$y")) return 0;
   if (*state >= 1 && *state <= 4) found.meta_sends_escape = *state == 1 || *state == 3;
   return i;
 }
