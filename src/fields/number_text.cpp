@@ -7,31 +7,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fields/byte_order.hpp"
 #include "fields/extended.hpp"
 #include "fields/number_text_digits.hpp"
+#include "fields/powers_of_ten.hpp"
 
 namespace vornel::fields {
 namespace number_text {
 namespace {
-
-// 10^p for p = kLowestPower to kHighestPower, each the correctly rounded
-// extended value: enough for one multiplication to bring any single-precision
-// magnitude, denormals included, near 0.1 to 1.
-constexpr int kLowestPower = -39;
-constexpr int kHighestPower = 44;
-// clang-format off
-constexpr std::array<Extended, kHighestPower - kLowestPower + 1> kPowersOfTen = {
-    1e-39L, 1e-38L, 1e-37L, 1e-36L, 1e-35L, 1e-34L, 1e-33L, 1e-32L, 1e-31L, 1e-30L,
-    1e-29L, 1e-28L, 1e-27L, 1e-26L, 1e-25L, 1e-24L, 1e-23L, 1e-22L, 1e-21L, 1e-20L,
-    1e-19L, 1e-18L, 1e-17L, 1e-16L, 1e-15L, 1e-14L, 1e-13L, 1e-12L, 1e-11L, 1e-10L,
-    1e-9L,  1e-8L,  1e-7L,  1e-6L,  1e-5L,  1e-4L,  1e-3L,  1e-2L,  1e-1L,  1e0L,
-    1e1L,   1e2L,   1e3L,   1e4L,   1e5L,   1e6L,   1e7L,   1e8L,   1e9L,   1e10L,
-    1e11L,  1e12L,  1e13L,  1e14L,  1e15L,  1e16L,  1e17L,  1e18L,  1e19L,  1e20L,
-    1e21L,  1e22L,  1e23L,  1e24L,  1e25L,  1e26L,  1e27L,  1e28L,  1e29L,  1e30L,
-    1e31L,  1e32L,  1e33L,  1e34L,  1e35L,  1e36L,  1e37L,  1e38L,  1e39L,  1e40L,
-    1e41L,  1e42L,  1e43L,  1e44L,
-};
-// clang-format on
 
 // Just under half a unit of the sixteenth decimal place of a fraction, in
 // units of 2^-64.
@@ -52,33 +35,16 @@ int binary_exponent(double magnitude) {
   return static_cast<int>((bits >> 52) & 0x7FF) - 1023;
 }
 
-// An extended value as its representation holds it: value = mantissa ×
-// 2^(exponent - 63), the mantissa with its leading 1. Reading the bits gives
-// the binary fraction without a conversion to integer, which would have to
-// switch the rounding mode and costs more than all the rest.
+// A positive extended value as value = mantissa × 2^(exponent - 63), the
+// mantissa with its leading 1. Reading the fields gives the binary fraction
+// without a conversion to integer.
 struct ExtendedParts {
   std::uint64_t mantissa;
   int exponent;
 };
 
-// The layout that parts_of reads, checked on 1: mantissa 8000000000000000h,
-// then sign and exponent 3FFFh.
-struct ExtendedLayout {
-  std::uint64_t mantissa;
-  std::uint16_t sign_and_exponent;
-  unsigned char padding[sizeof(Extended) - 10];
-};
-static_assert(std::bit_cast<ExtendedLayout>(Extended{1}).mantissa == 0x8000'0000'0000'0000 &&
-                  std::bit_cast<ExtendedLayout>(Extended{1}).sign_and_exponent == 0x3FFF,
-              "extended values are held as a 64-bit mantissa, then sign and exponent");
-
 ExtendedParts parts_of(Extended value) {
-  std::uint64_t mantissa;
-  std::uint16_t sign_and_exponent;
-  std::memcpy(&mantissa, &value, sizeof mantissa);
-  std::memcpy(&sign_and_exponent, reinterpret_cast<const char*>(&value) + sizeof mantissa,
-              sizeof sign_and_exponent);
-  return {mantissa, sign_and_exponent - 16383};
+  return {value.mantissa(), value.exponent() - Extended::kBias};
 }
 
 // Whether a positive value is 1 - 922 × 2^-64 or more: from there on it
@@ -93,10 +59,11 @@ SixteenDigits sixteen_digits(double magnitude) {
   // Choosing the power from the binary exponent alone puts the scaled value
   // in 0.1 to 2; the values from just under 1 up take one more factor 0.1.
   int exponent = decimal_exponent_of_power_of_two(binary_exponent(magnitude));
-  const Extended scaled = magnitude * kPowersOfTen[-exponent - kLowestPower];
+  const Extended scaled =
+      Extended::from_double(magnitude) * kPrintingPowersOfTen[-exponent - kLowestPrintingPower];
   ExtendedParts parts = parts_of(scaled);
   if (reaches_carry(parts)) {
-    parts = parts_of(scaled * 0.1L);
+    parts = parts_of(scaled * kPrintingPowersOfTen[-1 - kLowestPrintingPower]);
     ++exponent;
   }
   // The scaled value, 0.1 to below 1, as a 64-bit binary fraction cut off
@@ -115,9 +82,6 @@ constexpr int kMaxDigits = 7;
 // length: the longest form has 14, and the fixed-width stores below may run
 // one further.
 constexpr std::size_t kWorkLength = 15;
-
-static_assert(std::endian::native == std::endian::little,
-              "digit words are stored first digit first");
 
 // Up to seven significant digits as characters in the bytes of a word, the
 // first digit in the lowest byte. The first count of them are significant
@@ -178,11 +142,12 @@ SevenDigits significant_digits(float magnitude) {
   return seven_digits(number_text::sixteen_digits(magnitude));
 }
 
-// Stores the lowest `Bytes` characters of a word; the layouts store whole
-// runs and then advance by the part that counts.
+// Stores the lowest `Bytes` characters of a word, the first character
+// first; the layouts store whole runs and then advance by the part that
+// counts.
 template <int Bytes>
 void store(std::uint64_t characters, char* out) {
-  std::memcpy(out, &characters, Bytes);
+  store_little_endian<Bytes>(characters, out);
 }
 
 char* write_pair(unsigned value, char* out) {

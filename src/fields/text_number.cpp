@@ -8,7 +8,6 @@
 
 #include "base/runtime_error.hpp"
 #include "base/text.hpp"
-#include "fields/extended.hpp"
 #include "fields/powers_of_ten.hpp"
 #include "fields/text_number_fast_paths.hpp"
 
@@ -157,7 +156,7 @@ double scaled_value(std::uint64_t digits, int count, std::int64_t scale) {
   const std::uint64_t mantissa = digits * kPowersOfTen[kMantissaDigits - count];
   const auto exponent = static_cast<int>(std::clamp<std::int64_t>(
       scale + count - kMantissaDigits, kLowestTenExponent, kHighestTenExponent));
-  const double value = static_cast<double>(scale_by_power_of_ten(mantissa, exponent));
+  const double value = scale_by_power_of_ten(mantissa, exponent).to_double();
   if (std::isinf(value)) raise_error(err::overflow);
   return value;
 }

@@ -29,10 +29,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "base/text.hpp"
+#include "fields/byte_order.hpp"
 
 namespace vornel::fields::text_number {
 
@@ -95,8 +95,6 @@ inline bool is_digit(char c) {
 
 // ---- Eight characters at once, the first in the lowest byte ----
 
-static_assert(std::endian::native == std::endian::little);
-
 inline constexpr std::uint64_t kZeros = 0x3030303030303030;  // eight '0'
 
 // The eight characters from p on, with 00h for those at or beyond end.
@@ -104,12 +102,10 @@ inline std::uint64_t eight_at(const char* p, const char* end) {
   const auto left = static_cast<std::size_t>(end - p);
   std::uint64_t chunk = 0;
   if (left >= 8) {
-    std::memcpy(&chunk, p, 8);
+    chunk = load_little_endian<std::uint64_t>(p);
   } else if (left >= 4) {  // two loads of four that overlap
-    std::uint32_t low, high;
-    std::memcpy(&low, p, 4);
-    std::memcpy(&high, p + left - 4, 4);
-    chunk = low | std::uint64_t{high} << 8 * (left - 4);
+    chunk = load_little_endian<std::uint32_t>(p) |
+            std::uint64_t{load_little_endian<std::uint32_t>(p + left - 4)} << 8 * (left - 4);
   } else if (left > 0) {  // the first, the middle and the last
     const auto byte = [](char c) { return std::uint64_t{static_cast<unsigned char>(c)}; };
     chunk = byte(p[0]) | byte(p[left / 2]) << 8 * (left / 2) | byte(p[left - 1]) << 8 * (left - 1);
@@ -216,7 +212,7 @@ inline bool certified_quotient(std::uint64_t digits, std::int64_t scale, double&
   const auto rest = static_cast<std::int64_t>(scaled_digits - steps * power);  // R
   const std::uint64_t distance = rest < 0 ? 0 - static_cast<std::uint64_t>(rest) : rest;
   if (steps == kHiddenBit || 256 * distance > 127 * power) return false;
-  value = q;
+  value = std::bit_cast<double>(bits);  // the double checked, even where q is held wider
   return true;
 }
 

@@ -41,37 +41,45 @@ bool is_correctly_rounded(Binary x, int k, bool negative) {
   // by 10^k and a power of two into exact integers.
   const Natural ten = Natural::power_of_ten(k);
   const int e = x.exponent;
-  auto scaled = [&](u128 c) {  // c * 2^e, scaled like target
-    Natural n = Natural(c).shifted_left(std::max(e, 0));
+  auto scaled = [&](const Natural& c) {  // c * 2^e, scaled like target
+    Natural n = c.shifted_left(std::max(e, 0));
     return negative ? n * ten : n;
   };
   const Natural target = (negative ? Natural(4) : Natural(4) * ten).shifted_left(std::max(-e, 0));
-  const u128 m4 = u128{x.mantissa} * 4;
-  const Natural low = scaled(m4 - (x.mantissa == std::uint64_t{1} << 63 ? 1 : 2));
-  const Natural high = scaled(m4 + 2);
+  // 4m - 2 or 4m - 1 as 4(m - 1) + 2 or + 3, and 4m + 2.
+  const Natural below = Natural(x.mantissa - 1).shifted_left(2);
+  const Natural low = scaled(below + Natural(x.mantissa == std::uint64_t{1} << 63 ? 3 : 2));
+  const Natural high = scaled(Natural(x.mantissa).shifted_left(2) + Natural(2));
   const bool even = (x.mantissa & 1) == 0;
   return even ? (low <= target && target <= high) : (low < target && target < high);
 }
 
+// 10^power as a table holds it.
 struct Factor {
   Extended value;
-  int k;
+  int power;
 };
 
-std::vector<Factor> table_entries(const PowerOfTenTable& t) {
+std::vector<Factor> table_entries(const PowerOfTenTable& t, int sign) {
   std::vector<Factor> entries;
-  for (int d = 1; d <= 7; ++d) entries.push_back({t.units[d - 1], d});
-  for (int d = 1; d <= 7; ++d) entries.push_back({t.eights[d - 1], 8 * d});
-  for (int d = 1; d <= 5; ++d) entries.push_back({t.sixty_fours[d - 1], 64 * d});
+  for (int d = 0; d <= 7; ++d) entries.push_back({t.units[d], sign * d});
+  for (int d = 0; d <= 7; ++d) entries.push_back({t.eights[d], sign * 8 * d});
+  for (int d = 0; d <= 5; ++d) entries.push_back({t.sixty_fours[d], sign * 64 * d});
   return entries;
 }
 
 TEST(TextNumberCheck, PowerTablesHoldTheCorrectlyRoundedPowers) {
-  for (bool negative : {false, true}) {
-    for (const Factor& f : table_entries(negative ? kNegativePowersOfTen : kPositivePowersOfTen)) {
-      EXPECT_TRUE(is_correctly_rounded(bits_of(f.value), f.k, negative))
-          << "10^" << (negative ? "-" : "") << f.k;
-    }
+  std::vector<Factor> entries = table_entries(kPositivePowersOfTen, 1);
+  for (const Factor& f : table_entries(kNegativePowersOfTen, -1)) entries.push_back(f);
+  for (int p = kLowestPrintingPower; p <= kHighestPrintingPower; ++p) {
+    entries.push_back({kPrintingPowersOfTen[p - kLowestPrintingPower], p});
+  }
+  for (const Factor& f : entries) {
+    // Positive and normal, as the steps take them.
+    EXPECT_FALSE(f.value.negative()) << "10^" << f.power;
+    EXPECT_NE(f.value.mantissa() >> 63, 0u) << "10^" << f.power;
+    EXPECT_TRUE(is_correctly_rounded(bits_of(f.value), std::abs(f.power), f.power < 0))
+        << "10^" << f.power;
   }
   // The table must reach the lowest exponent: 346 is octal 532.
   EXPECT_EQ(kLowestTenExponent, -346);
@@ -259,14 +267,12 @@ TEST(TextNumberCheck, ShortDecimalsNearMidpointsFollowTheExactSteps) {
     const auto steps = std::uniform_int_distribution<int>(0, 3)(random) == 0
                            ? (std::uint64_t{1} << 53) - 1
                            : static_cast<std::uint64_t>(std::ldexp(q, -t));
-    u128 ten_to_k = 1;
-    for (int j = 0; j < k; ++j) ten_to_k *= 10;
-    const u128 midpoint = (2 * u128{steps} + 1) * ten_to_k;  // times 2^(t - 1)
+    const Natural midpoint = Natural(2 * steps + 1) * Natural::power_of_ten(k);  // times 2^(t - 1)
     const int shift = 1 - t;
     if (shift >= 127) continue;
-    const u128 nearest = (midpoint + (u128{1} << (shift - 1))) >> shift;
+    const Natural nearest = (midpoint + Natural(1).shifted_left(shift - 1)).shifted_right(shift);
     const std::int64_t offset = std::uniform_int_distribution<int>(-2, 2)(random);
-    const auto digits = static_cast<std::uint64_t>(static_cast<std::int64_t>(nearest) + offset);
+    const auto digits = nearest.value() + static_cast<std::uint64_t>(offset);
     if (digits == 0 || digits >= (std::uint64_t{1} << 53)) continue;
 
     std::string text = std::to_string(digits);

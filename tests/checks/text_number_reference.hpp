@@ -12,22 +12,21 @@
 #include <compare>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
 
+#include "fields/extended.hpp"
 #include "fields/powers_of_ten.hpp"
+#include "fields/wide_product.hpp"
 
 namespace vornel::fields::text_number_reference {
-
-using u128 = unsigned __int128;
 
 // ---- Exact integers, just enough to compare powers of ten with binary values ----
 
 class Natural {
  public:
-  explicit Natural(u128 v = 0) {
+  explicit Natural(std::uint64_t v = 0) {
     for (; v != 0; v >>= 32) limbs_.push_back(static_cast<std::uint32_t>(v));
   }
 
@@ -54,6 +53,34 @@ class Natural {
     return product;
   }
 
+  friend Natural operator+(const Natural& a, const Natural& b) {
+    Natural sum;
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < std::max(a.limbs_.size(), b.limbs_.size()); ++i) {
+      carry += std::uint64_t{a.limb(i)} + b.limb(i);
+      sum.limbs_.push_back(static_cast<std::uint32_t>(carry));
+      carry >>= 32;
+    }
+    sum.limbs_.push_back(static_cast<std::uint32_t>(carry));
+    sum.trim();
+    return sum;
+  }
+
+  Natural shifted_right(int bits) const {
+    Natural r;
+    const std::size_t skip = static_cast<std::size_t>(bits / 32);
+    const int s = bits % 32;
+    for (std::size_t i = skip; i < limbs_.size(); ++i) {
+      const std::uint64_t pair = limb(i) | std::uint64_t{limb(i + 1)} << 32;
+      r.limbs_.push_back(static_cast<std::uint32_t>(pair >> s));
+    }
+    r.trim();
+    return r;
+  }
+
+  // The value, which must fit 64 bits.
+  std::uint64_t value() const { return limb(0) | std::uint64_t{limb(1)} << 32; }
+
   Natural shifted_left(int bits) const {
     Natural r;
     r.limbs_.assign(bits / 32, 0);
@@ -78,6 +105,7 @@ class Natural {
   friend bool operator==(const Natural& a, const Natural& b) = default;
 
  private:
+  std::uint32_t limb(std::size_t i) const { return i < limbs_.size() ? limbs_[i] : 0; }
   void trim() {
     while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
   }
@@ -92,16 +120,10 @@ struct Binary {
   bool operator==(const Binary&) const = default;
 };
 
-// The bits of an 80-bit extended value: 64-bit mantissa with its explicit
-// leading bit, then 15 exponent bits biased by 16383.
+// A positive normal extended value: its 64-bit mantissa with the explicit
+// leading bit, and its exponent without the bias of 16383.
 inline Binary bits_of(Extended x) {
-  unsigned char bytes[sizeof(Extended)];
-  std::memcpy(bytes, &x, sizeof bytes);
-  Binary b;
-  std::memcpy(&b.mantissa, bytes, 8);
-  const int biased = (bytes[8] | bytes[9] << 8) & 0x7FFF;
-  b.exponent = biased - 16383 - 63;
-  return b;
+  return {x.mantissa(), x.exponent() - 16383 - 63};
 }
 
 inline Binary exact(std::uint64_t m) {
@@ -109,13 +131,14 @@ inline Binary exact(std::uint64_t m) {
   return {m << shift, -shift};
 }
 
-// The product rounded to a 64-bit mantissa, to nearest even.
+// The product rounded to a 64-bit mantissa, to nearest even. The full
+// product comes from 32-bit pieces, on every host.
 inline Binary multiply(Binary a, Binary b) {
-  const u128 product = u128{a.mantissa} * b.mantissa;
-  const int drop = product >> 127 != 0 ? 64 : 63;
-  std::uint64_t m = static_cast<std::uint64_t>(product >> drop);
-  const u128 rest = product & ((u128{1} << drop) - 1);
-  const u128 half = u128{1} << (drop - 1);
+  const Wide product = portable_product(a.mantissa, b.mantissa);
+  const int drop = product.high >> 63 != 0 ? 64 : 63;
+  std::uint64_t m = drop == 64 ? product.high : product.high << 1 | product.low >> 63;
+  const std::uint64_t rest = drop == 64 ? product.low : product.low & ~(std::uint64_t{1} << 63);
+  const std::uint64_t half = std::uint64_t{1} << (drop - 1);
   int exponent = a.exponent + b.exponent + drop;
   if (rest > half || (rest == half && (m & 1) != 0)) {
     if (++m == 0) {
@@ -134,8 +157,9 @@ inline std::optional<double> to_double(Binary x) {
   const int drop = quantum - x.exponent;  // 11 for a normal result, more for a denormal
   if (drop > 64) return 0.0;
   std::uint64_t q = drop == 64 ? 0 : x.mantissa >> drop;
-  const u128 rest = u128{x.mantissa} - (u128{q} << drop);
-  const u128 half = u128{1} << (drop - 1);
+  const std::uint64_t rest =
+      drop == 64 ? x.mantissa : x.mantissa & ((std::uint64_t{1} << drop) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (drop - 1);
   if (rest > half || (rest == half && (q & 1) != 0)) ++q;
   if (std::ldexp(static_cast<double>(q), quantum) > std::numeric_limits<double>::max()) {
     return std::nullopt;
@@ -152,7 +176,7 @@ inline Binary reference_scale(std::uint64_t m, int e) {
   Binary x = exact(m);
   int rest = std::abs(e);
   for (int g = 0; rest != 0; ++g, rest /= 8) {
-    if (rest % 8 != 0) x = multiply(x, bits_of(rows[g][rest % 8 - 1]));
+    if (rest % 8 != 0) x = multiply(x, bits_of(rows[g][rest % 8]));
   }
   return x;
 }

@@ -250,7 +250,9 @@ HostDisk::Listing HostDisk::list(const std::string& host_dir, const Part& part) 
   const auto keep_first = [](std::optional<std::string>& kept, std::string_view name) {
     if (!kept || name < *kept) kept = std::string(name);
   };
-  while (const dirent* entry = calls_->readdir(dir.get())) {
+  // No entry comes both at the end and when the listing fails; only errno,
+  // cleared before each call, tells them apart.
+  for (errno = 0; const dirent* entry = calls_->readdir(dir.get()); errno = 0) {
     const std::string_view name = entry->d_name;
     if (!is_entry(name)) continue;
     if (!part.full.empty() && equal_ignoring_case(name, part.full)) keep_first(listing.full, name);
@@ -261,6 +263,9 @@ HostDisk::Listing HostDisk::list(const std::string& host_dir, const Part& part) 
       listing.only = std::string(name);
     }
   }
+  // A listing cut short tells nothing of the entries it did not reach: the
+  // directory cannot be read, which is not a missing file.
+  if (errno != 0) listing.error = dos_error::access_denied;
   return listing;
 }
 

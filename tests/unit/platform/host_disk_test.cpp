@@ -209,10 +209,7 @@ TEST(HostDisk, TrailingDotsAndBlanksAreNoPartOfAHostName) {
 TEST(HostDisk, AWorkingDirectoryTooDeepForDosIsReportedShortAndStillResolves) {
   testing::TempDir root;
   std::string deep;
-  for (int i = 0; i < 12; ++i) {
-    deep += "/directory";  // two steps: GCC 12 on 32 bits warns of "/directory" + to_string(i)
-    deep += std::to_string(i);
-  }
+  for (int i = 0; i < 12; ++i) deep.append("/directory").append(std::to_string(i));
   root.mkdir(deep.substr(1) + "/nodes");
   const std::string parent_dir = deep.substr(0, deep.rfind('/'));
   root.mkdir(parent_dir.substr(1) + "/nodes");

@@ -202,5 +202,26 @@ INSTANTIATE_TEST_SUITE_P(
                       NoDescriptor{"listing_new_file", EMFILE, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A listing of the page directory that fails midway (EIO from readdir)
+// cannot tell that the page file is missing: the open is refused, and no
+// page file is made beside one the listing did not reach.
+TEST(HostSystemCallFaults, AFailedListingIsNoMissingFile) {
+  FaultyHost host;
+  DIR* page_directory = nullptr;
+  host.calls().opendir = [&page_directory, real = host.calls().opendir](const char* path) {
+    DIR* dir = real(path);
+    if (std::string_view(path).ends_with("/NODES")) page_directory = dir;
+    return dir;
+  };
+  host.calls().readdir = [&page_directory, real = host.calls().readdir](DIR* dir) -> dirent* {
+    if (dir != page_directory) return real(dir);
+    errno = EIO;
+    return nullptr;
+  };
+
+  host.expect_ending(report("Path/File access error", "01B8"));
+  EXPECT_FALSE(host.paging.page_file_exists());
+}
+
 }  // namespace
 }  // namespace vornel::platform::posix
