@@ -51,13 +51,13 @@ class Extended {
   double to_double() const {
     const int exponent = exponent_ - kBias + 1023;
     if (exponent < 1 || exponent >= 0x7FF || mantissa_ >> 63 == 0) return double_at_edges();
-    // The eleven bits below a double's mantissa decide. The carry of the
-    // rounding is added at the exponent's place, which moves the largest
-    // exponent on to infinity.
+    // The eleven bits below a double's mantissa decide: adding just under
+    // a half of them, a half when the kept part is odd, carries out of them
+    // exactly when the value rounds up. The carry is added at the
+    // exponent's place, which moves the largest exponent on to infinity.
     const std::uint64_t kept = mantissa_ >> 11;
-    const std::uint64_t rest = mantissa_ & 0x7FF;
-    const bool up = rest > 0x400 || (rest == 0x400 && (kept & 1) != 0);
-    const std::uint64_t magnitude = (std::uint64_t(exponent - 1) << 52) + kept + up;
+    const std::uint64_t carry = ((mantissa_ & 0x7FF) + 0x3FF + (kept & 1)) >> 11;
+    const std::uint64_t magnitude = (std::uint64_t(exponent - 1) << 52) + kept + carry;
     return std::bit_cast<double>(std::uint64_t{negative_} << 63 | magnitude);
   }
 
