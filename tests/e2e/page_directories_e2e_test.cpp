@@ -189,6 +189,9 @@ std::optional<std::string> read_at(int dir, const std::string& name) {
 // Names resolve against the working directory itself, whatever its depth; DOS is shown its
 // last parts only.
 TEST(WorkingDirectories, DeeperThanTheLongestHostPath) {
+  if (under_emulation()) {
+    GTEST_SKIP() << "qemu-user's getcwd cannot tell a directory deeper than PATH_MAX";
+  }
   Sandbox box;
   const DeepTree tree(box.path(), PATH_MAX + 100);
   ASSERT_TRUE(tree.made());

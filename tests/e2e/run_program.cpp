@@ -227,6 +227,11 @@ std::optional<std::string> report_location(std::string_view line) {
 
 }  // namespace
 
+bool under_emulation() {
+  const char* const emulator[] = {VORNEL_EMULATOR nullptr};
+  return emulator[0] != nullptr;
+}
+
 std::string describe(const RunResult& result) {
   std::ostringstream text;
   if (result.timed_out) {

@@ -52,6 +52,9 @@ struct RunOptions {
                              // reaches
 };
 
+// The program runs under an emulator (a build for another machine).
+bool under_emulation();
+
 // One line that says how a run ended, for failure messages.
 std::string describe(const RunResult& result);
 
