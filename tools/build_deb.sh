@@ -10,7 +10,14 @@ cd "$(dirname "$0")/.."
 
 arch=${1:-$(dpkg --print-architecture)}
 host=()
-[ "$arch" = "$(dpkg --print-architecture)" ] || host=(--host-arch "$arch")
+if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+  # A cross build as Debian makes one: its compilers named for the packaging
+  # tools, the cross profile, and no tests (make test-cross runs those under
+  # qemu).
+  triplet=$(dpkg-architecture -a "$arch" -q DEB_HOST_GNU_TYPE 2>/dev/null)
+  host=(--host-arch "$arch" --build-profiles=cross,nocheck)
+  export CC=$triplet-gcc CXX=$triplet-g++ DEB_BUILD_OPTIONS=nocheck
+fi
 version=$(dpkg-parsechangelog -S Version)
 work=build/deb
 tree=$work/vornel-$version
