@@ -99,8 +99,8 @@ cross-deps:
 	$(call install_packages,$(CROSS_PACKAGES))
 	@if dpkg -s libvterm-dev:$(ARCH) >/dev/null 2>&1; then :; \
 	elif [ "$$(id -u)" != 0 ]; then \
-	  echo "No libvterm-dev:$(ARCH), so no pty tests. Run: sudo dpkg --add-architecture $(ARCH);" \
-	    "sudo apt-get update; sudo apt-get install libvterm-dev:$(ARCH)"; \
+	  echo "No libvterm-dev:$(ARCH), so no pty tests. As root: dpkg --add-architecture $(ARCH);" \
+	    "apt-get update; apt-get install -y libvterm-dev:$(ARCH)"; \
 	else \
 	  { dpkg --print-foreign-architectures | grep -qx $(ARCH) || dpkg --add-architecture $(ARCH); } && \
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libvterm-dev:$(ARCH) || \
