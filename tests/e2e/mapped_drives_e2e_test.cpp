@@ -19,17 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kPageLine = "The Sysop says: Hello\r\n";
-
-std::string configuration(std::string_view page_dir) {
-  return std::string(page_dir) + "\r\nThe Sysop\r\n8\r\n";
-}
-
-std::string sent_transcript() {
-  return std::string(kHead) + node_entry("3") + std::string(kInstructions) +
-         message_entry("Hello") + sent_report(" 3 ");
-}
-
 // The sandbox's working directory as an absolute host path without a trailing slash.
 std::string top(const Sandbox& box) {
   return box.path().lexically_normal().parent_path().string();

@@ -22,18 +22,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-constexpr std::string_view kPageLine = "The Sysop says: Hello\r\n";
-
-std::string configuration(std::string_view page_dir) {
-  return std::string(page_dir) + "\r\nThe Sysop\r\n8\r\n";
-}
-
-// The transcript of paging node 3 with "Hello" that was sent.
-std::string sent_transcript() {
-  return std::string(kHead) + node_entry("3") + std::string(kInstructions) +
-         message_entry("Hello") + sent_report(" 3 ");
-}
-
 // The path in DOS form: C: and the parts, upper case, with backslashes.
 std::string dos_form(const std::filesystem::path& host) {
   std::string dos = "C:";

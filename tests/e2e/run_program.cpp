@@ -402,6 +402,15 @@ std::string sent_report(std::string_view printed) {
   return "\r\n** MESSAGE SENT TO NODE" + std::string(printed) + "**\r\n";
 }
 
+std::string configuration(std::string_view page_dir) {
+  return std::string(page_dir) + "\r\nThe Sysop\r\n8\r\n";
+}
+
+std::string sent_transcript() {
+  return std::string(kHead) + node_entry("3") + std::string(kInstructions) +
+         message_entry("Hello") + sent_report(" 3 ");
+}
+
 std::optional<Report> split_report(std::string_view out, std::string_view error_text) {
   const auto line = last_line(out);
   if (!line || !line->second.starts_with(error_text)) return std::nullopt;

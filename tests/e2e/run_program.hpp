@@ -119,6 +119,13 @@ std::string message_entry(std::string_view typed);
 // The blank line and the sent report; printed is the number's printed form, such as " 3 ".
 std::string sent_report(std::string_view printed);
 
+// The paging most tests make: node 3 with "Hello", by The Sysop of eight nodes.
+inline constexpr std::string_view kPageLine = "The Sysop says: Hello\r\n";
+// That installation's configuration with the page directory `page_dir`.
+std::string configuration(std::string_view page_dir);
+// The transcript of that paging, sent.
+std::string sent_transcript();
+
 // An error report at the end of a run's output, split off.
 struct Report {
   std::string before;    // everything written before the report
