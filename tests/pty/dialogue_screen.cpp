@@ -1,8 +1,21 @@
 #include "dialogue_screen.hpp"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <string_view>
 
 namespace vornel_pty {
+
+void reach_message_prompt(PtyTerminal& term) {
+  constexpr std::string_view kNodePrompt = "Enter node # to page: ";
+  ASSERT_TRUE(term.settle([&] {
+    return term.row_of(kNodePrompt) >= 0 &&
+           term.cursor().col == static_cast<int>(kNodePrompt.size());
+  })) << term.screen();
+  term.type("3\r");
+  ASSERT_TRUE(term.settle([&] { return term.row_of("> ") >= 0; })) << term.screen();
+}
 
 std::vector<std::string> dialogue_rows(const std::string& typed, int width, bool from_blank_row) {
   std::vector<std::string> rows = {

@@ -9,6 +9,10 @@
 
 namespace vornel_pty {
 
+// The program started in `term` shows its node prompt whole; 3 is typed and
+// the message prompt comes.
+void reach_message_prompt(PtyTerminal& term);
+
 // The rows of the dialogue from the banner to the message prompt, with the
 // message typed so far, each cut at `width`; with the blank row before the
 // banner first where `from_blank_row`.

@@ -17,13 +17,6 @@ namespace vornel_pty {
 namespace {
 
 constexpr std::string_view kShellOutput = "$ ls\r\nnotes.txt\r\n$ vornel\r\n";
-constexpr std::string_view kNodePrompt = "Enter node # to page: ";
-
-void reach_message_prompt(PtyTerminal& term) {
-  ASSERT_TRUE(term.settle([&] { return term.row_of(kNodePrompt) >= 0; })) << term.screen();
-  term.type("3\r");
-  ASSERT_TRUE(term.settle([&] { return term.row_of("> ") >= 0; })) << term.screen();
-}
 
 class StopAndContinue : public ::testing::TestWithParam<const char*> {};
 

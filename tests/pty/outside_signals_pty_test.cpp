@@ -7,18 +7,12 @@
 #include <csignal>
 #include <string>
 
+#include "dialogue_screen.hpp"
 #include "pty_terminal.hpp"
 
 namespace vornel_pty {
 namespace {
 
-constexpr std::string_view kNodePrompt = "Enter node # to page: ";
-
-void reach_message_prompt(PtyTerminal& term) {
-  ASSERT_TRUE(term.settle([&] { return term.row_of(kNodePrompt) >= 0; })) << term.screen();
-  term.type("3\r");
-  ASSERT_TRUE(term.settle([&] { return term.row_of("> ") >= 0; })) << term.screen();
-}
 
 class EndingSignals : public ::testing::TestWithParam<int> {};
 

@@ -137,12 +137,6 @@ std::vector<std::string> cursor_colours(std::string_view output) {
   return colours;
 }
 
-void reach_message_prompt(PtyTerminal& term) {
-  ASSERT_TRUE(term.settle([&] { return term.row_of(kNodePrompt) >= 0; })) << term.screen();
-  term.type("3\r");
-  ASSERT_TRUE(term.settle([&] { return term.row_of("> ") >= 0; })) << term.screen();
-}
-
 // The cursor is drawn in the foreground of the cell it stands on, as on the
 // PC: light grey on the blanks behind the message, light blue on a typed
 // character. Its colour is sent only when it changes, and the terminal's own

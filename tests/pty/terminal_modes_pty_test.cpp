@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue_screen.hpp"
 #include "pty_terminal.hpp"
 
 namespace vornel_pty {
@@ -21,15 +22,6 @@ constexpr std::string_view kMetaEscapeOn = "\x1b[?1036h";
 constexpr std::string_view kMetaEscapeOff = "\x1b[?1036l";
 constexpr std::string_view kAskCursorStyle = "\x1bP$q q\x1b\\";
 constexpr std::string_view kAskMetaEscape = "\x1b[?1036$p";
-
-void reach_message_prompt(PtyTerminal& term) {
-  ASSERT_TRUE(term.settle([&] {
-    return term.row_of(kNodePrompt) >= 0 &&
-           term.cursor().col == static_cast<int>(kNodePrompt.size());
-  })) << term.screen();
-  term.type("3\r");
-  ASSERT_TRUE(term.settle([&] { return term.row_of("> ") >= 0; })) << term.screen();
-}
 
 // What the program sent after the last time it set its modes.
 std::string after_last(const std::string& output, std::string_view text) {
