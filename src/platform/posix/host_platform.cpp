@@ -91,6 +91,16 @@ std::vector<HostDrives::Mapping> drive_mappings(const std::vector<std::string>& 
 
 }  // namespace
 
+HostPlatform::Settings HostPlatform::settings_of(const std::vector<std::string>& environment) {
+  const terminal::Charset charset = locale_charset(environment);
+  const std::string_view term = value_of(environment, "TERM");
+  return {
+      .modes = terminal_modes(environment),
+      .kind = {.charset = charset, .plain = plain_terminal(environment), .osc = term != "linux"},
+      .keys = {.charset = charset, .rxvt_function_keys = rxvt_terminal(environment)},
+      .drives = drive_mappings(environment)};
+}
+
 HostPlatform::ProcessStart::ProcessStart() {
   // One poll tells which of the three are closed; open gives the lowest
   // free number, which is the closed one.
@@ -107,16 +117,15 @@ HostPlatform::ProcessStart::ProcessStart() {
 HostPlatform::HostPlatform() : HostPlatform(process_environment()) {}
 
 HostPlatform::HostPlatform(std::vector<std::string> environment)
-    : terminal_(terminal_modes(environment)),
-      video_(terminal_, {.charset = locale_charset(environment),
-                         .plain = plain_terminal(environment),
-                         .osc = value_of(environment, "TERM") != "linux"}),
+    : HostPlatform(settings_of(environment), std::move(environment)) {}
+
+HostPlatform::HostPlatform(const Settings& settings, std::vector<std::string>&& environment)
+    : terminal_(settings.modes),
+      video_(terminal_, settings.kind),
       requests_(terminal_, video_),
-      keyboard_(terminal_, standard_,
-                {.charset = locale_charset(environment),
-                 .rxvt_function_keys = rxvt_terminal(environment)}),
-      dos_(calls_, HostDrives(calls_, drive_mappings(environment), working_directory()), *this,
-           machine_, environment, &standard_) {
+      keyboard_(terminal_, standard_, settings.keys),
+      dos_(calls_, HostDrives(calls_, settings.drives, working_directory()), *this, machine_,
+           std::move(environment), &standard_) {
   terminal_.settle_first(standard_.output(), standard_.input());
   terminal_.catch_signals();
 }

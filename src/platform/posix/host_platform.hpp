@@ -38,6 +38,17 @@ class HostPlatform : private ConsoleDevice {
 
  private:
   explicit HostPlatform(std::vector<std::string> environment);
+  // What the environment says of the terminal and the drives, read once.
+  struct Settings {
+    terminal::TerminalModes modes;
+    TerminalKind kind;
+    terminal::KeySettings keys;
+    std::vector<HostDrives::Mapping> drives;
+  };
+  // The environment is taken by reference, so that the settings are read
+  // from it before the DOS takes it over.
+  HostPlatform(const Settings& settings, std::vector<std::string>&& environment);
+  static Settings settings_of(const std::vector<std::string>& environment);
 
   void write_char(std::uint8_t ch) override { video_.teletype(ch); }
   std::uint8_t read_char() override {
