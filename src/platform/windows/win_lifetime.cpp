@@ -1,5 +1,8 @@
 #include "platform/windows/win_lifetime.hpp"
 
+#include <cstdlib>
+#include <exception>
+
 #include "platform/pc_keys.hpp"
 
 namespace vornel::platform::windows {
@@ -24,11 +27,13 @@ WinLifetime::WinLifetime(void (*give_back)(void*), void* context)
   the_lifetime = this;
   ::SetConsoleCtrlHandler(on_control, TRUE);
   previous_filter_ = ::SetUnhandledExceptionFilter(on_crash);
+  previous_terminate_ = std::set_terminate(on_terminate);
 }
 
 WinLifetime::~WinLifetime() {
   ::SetConsoleCtrlHandler(on_control, FALSE);
   ::SetUnhandledExceptionFilter(previous_filter_);
+  std::set_terminate(previous_terminate_);
   the_lifetime = nullptr;
   ::SetEvent(done_);
   ::CloseHandle(wake_);
@@ -69,11 +74,21 @@ BOOL WINAPI WinLifetime::on_control(DWORD event) {
   }
 }
 
-LONG WINAPI WinLifetime::on_crash(EXCEPTION_POINTERS*) {
+void WinLifetime::give_back_at_crash() {
   if (WinLifetime* lifetime = the_lifetime.exchange(nullptr)) {
     lifetime->give_back_(lifetime->context_);
   }
+}
+
+LONG WINAPI WinLifetime::on_crash(EXCEPTION_POINTERS*) {
+  give_back_at_crash();
   return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// An exception that nothing caught ends the process through here.
+void WinLifetime::on_terminate() {
+  give_back_at_crash();
+  std::abort();
 }
 
 }  // namespace vornel::platform::windows

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <exception>
 #include <optional>
 
 #include "platform/keyboard.hpp"
@@ -20,8 +21,8 @@ namespace vornel::platform::windows {
 //     the ending runs as after a normal end (the channels closed, what was
 //     buffered for the page file written), and the handler holds the
 //     process until it is done, within the time Windows gives.
-// A crash gives the console back before the process ends (see
-// WinConsole::restore_after_crash).
+// A crash (an exception of the processor, or of C++ that nothing caught)
+// gives the console back before the process ends.
 class WinLifetime {
  public:
   // `give_back` is called after a crash, before the process ends.
@@ -42,6 +43,8 @@ class WinLifetime {
  private:
   static BOOL WINAPI on_control(DWORD event);
   static LONG WINAPI on_crash(EXCEPTION_POINTERS* exception);
+  [[noreturn]] static void on_terminate();
+  static void give_back_at_crash();
 
   HANDLE wake_;
   HANDLE done_;
@@ -51,6 +54,7 @@ class WinLifetime {
   void (*give_back_)(void*);
   void* context_;
   LPTOP_LEVEL_EXCEPTION_FILTER previous_filter_ = nullptr;
+  std::terminate_handler previous_terminate_ = nullptr;
 };
 
 }  // namespace vornel::platform::windows
