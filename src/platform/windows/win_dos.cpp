@@ -60,6 +60,14 @@ std::uint16_t information_of(HANDLE handle, std::uint8_t drive) {
   }
 }
 
+// The read-only attribute refuses writing, whatever the host's own rights
+// would let this process do.
+bool read_only(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  return ::GetFileInformationByHandle(handle, &information) &&
+         (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 OVERLAPPED at(std::uint64_t position) {
   OVERLAPPED place{};
   place.Offset = static_cast<DWORD>(position);
@@ -127,6 +135,10 @@ DosResult<Handle> WinDos::open(DosPath path, Access access) {
   const bool write = access == Access::write;
   const HANDLE native = open_host(place.host_path, write, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (native == INVALID_HANDLE_VALUE) return {0, from_win32(::GetLastError())};
+  if (write && read_only(native)) {
+    ::CloseHandle(native);
+    return {0, fail(dos_error::access_denied)};
+  }
   OpenFile file = opened(native, !write, write);
   if (::GetFileType(native) == FILE_TYPE_DISK) {
     file.identity = identity_of(native);
@@ -185,6 +197,11 @@ DosResult<Handle> WinDos::create(DosPath path, std::uint8_t attributes) {
       return {0, fail(dos_error::access_denied, dos_error::cannot_make_entry)};
     }
     return {0, from_win32(error)};
+  }
+  // A new file is written through this handle whatever its attribute.
+  if (::GetLastError() == ERROR_ALREADY_EXISTS && read_only(native)) {
+    ::CloseHandle(native);
+    return {0, fail(dos_error::access_denied)};
   }
   OpenFile file = opened(native, true, true);
   if (::GetFileType(native) == FILE_TYPE_DISK) {

@@ -59,15 +59,37 @@ TEST(WinDrives, ReachesLongNamesByShortFormAndAlias) {
   EXPECT_EQ(drives.locate({"C:\\LONGDIRE.CTO\\PAGE.001"}).error, dos_error::file_not_found);
 }
 
-// A part that the name rules shortened is found in full first, as written.
-TEST(WinDrives, TheNameAsWrittenWinsOverItsShortForm) {
+// Two directories of one short form: the name written in full tells them
+// apart; the short form alone names neither.
+TEST(WinDrives, APartWrittenInFullTakesItsOwnEntryAndAnAmbiguousOneNone) {
   TempDir root;
-  root.mkdir("bbssystem");
-  root.mkdir("bbssystem2");
-  root.write("bbssystem2/page.001", "x");
+  root.mkdir("bbs/pages_node01");
+  root.write("bbs/pages_node02/page.0010", "x");
   const WinDrives drives = drives_of(root);
-  const auto found = drives.locate({"C:\\BBSSYSTE.M\\PAGE.001", "C:\\bbssystem2\\page.001"});
-  EXPECT_TRUE(same_path(found.host_path, host(root, "bbssystem2/page.001")));
+  struct Case {
+    const char* written;    // empty: as the DOS path
+    const char* host_path;  // nullptr: refused with 3
+  };
+  const Case cases[] = {
+      {"C:\\bbs\\pages_node02\\page.003", "bbs/pages_node02/PAGE.003"},
+      {"C:\\bbs\\Pages_Node01\\page.003", "bbs/pages_node01/PAGE.003"},
+      // The file itself is its DOS name only: node 10 pages PAGE.001.
+      {"C:\\bbs\\pages_node02\\page.0010", "bbs/pages_node02/PAGE.001"},
+      {"", nullptr},
+      {"C:\\bbs\\pages_node03\\page.003", nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string dos =
+        std::string("C:\\BBS\\PAGES_NO.DE0\\") +
+        (std::string_view(c.written).ends_with("0010") ? "PAGE.001" : "PAGE.003");
+    const auto place = drives.locate({dos, c.written});
+    if (c.host_path) {
+      EXPECT_EQ(place.error, dos_error::file_not_found) << c.written;
+      EXPECT_TRUE(same_path(place.host_path, host(root, c.host_path))) << c.written;
+    } else {
+      EXPECT_EQ(place.error, dos_error::path_not_found) << c.written;
+    }
+  }
 }
 
 // Two directories of one short form, and neither named so: none is guessed.
@@ -81,13 +103,14 @@ TEST(WinDrives, RefusesAnAmbiguousShortForm) {
 
 TEST(WinDrives, DeviceNamesAreDevicesInEveryDirectory) {
   TempDir root;
+  root.mkdir("nodes");
   const WinDrives drives = drives_of(root);
   struct Case {
     const char* path;
     DosDevice device;
   };
   for (const Case& c :
-       {Case{"C:\\NUL", DosDevice::null}, Case{"C:\\NONE\\NUL.TXT", DosDevice::null},
+       {Case{"C:\\NUL", DosDevice::null}, Case{"C:\\NODES\\NUL.TXT", DosDevice::null},
         Case{"C:\\CON", DosDevice::console}, Case{"C:\\COM1", DosDevice::not_ready},
         Case{"C:\\LPT2.DOC", DosDevice::not_ready}}) {
     const auto place = drives.locate({c.path});
