@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "platform/end_requested.hpp"
+#include "platform/sim/sim_machine.hpp"
+#include "platform/windows/win_dos.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vornel::platform::windows {
@@ -154,6 +156,43 @@ TEST(WinStandardHandles, NulIsTheEndOfTheData) {
   WinStandardHandles handles([] { FAIL() << "waited"; });
   EXPECT_EQ(read_some(handles, 8), "");
   ::CloseHandle(null);
+}
+
+// A console that nothing reaches: the standard handles here are files.
+class NoConsole : public ConsoleDevice {
+ public:
+  void write_char(std::uint8_t) override {}
+  std::uint8_t read_char() override { return 0x1A; }
+  void discard_type_ahead() override {}
+};
+
+// The DOS serves handles 0 and 1 through the standard handles: what it wrote
+// reaches the file before another file is touched, and input read ahead is
+// given back at the end.
+TEST(WinStandardHandles, ServeTheDosHandlesThatAreNoConsole) {
+  TempDir dir;
+  dir.write("input.txt", "3\r\nrest\r\n");
+  dir.write("other.txt", "x");
+  HostFile input(dir, "input.txt", GENERIC_READ, OPEN_EXISTING);
+  HostFile output(dir, "output.txt", GENERIC_WRITE, CREATE_ALWAYS);
+  const StandardHandle in(STD_INPUT_HANDLE, input.handle);
+  const StandardHandle out(STD_OUTPUT_HANDLE, output.handle);
+  WinStandardHandles handles([] {});
+  NoConsole console;
+  sim::SimMachine machine;
+  {
+    WinDos dos(WinDrives(dir.path().wstring(), dir.path().wstring()), console, machine, {},
+               &handles);
+    std::array<std::uint8_t, 3> into{};
+    EXPECT_EQ(dos.read(0, into).value, 3);
+    EXPECT_EQ(dos.write(1, bytes_of("Node 3\r\n")).value, 8);
+    EXPECT_EQ(dir.read("output.txt"), "");
+    EXPECT_TRUE(dos.open({"C:\\OTHER.TXT"}, Access::read).ok());
+    EXPECT_EQ(dir.read("output.txt"), "Node 3\r\n");
+    EXPECT_EQ(dos.device_information(1).value & device_bits::character_device, 0);
+  }
+  handles.settle();
+  EXPECT_EQ(rest_of(input.handle), "rest\r\n");
 }
 
 }  // namespace
