@@ -33,7 +33,7 @@ std::vector<std::string> process_environment() {
 }  // namespace
 
 WinPlatform::WinPlatform()
-    : dos_(WinDrives::of_host(), *this, machine_, process_environment(), &standard_) {}
+    : dos_(WinDrives(), *this, machine_, process_environment(), &standard_) {}
 
 void WinPlatform::restore_terminal() {
   standard_.settle();

@@ -48,7 +48,7 @@ class WinPlatform : private ConsoleDevice {
 
   WinLifetime lifetime_{give_back_after_crash, this};
   WinConsole console_;
-  terminal::TerminalVideo video_{console_, {.charset = terminal::Charset::utf8}};
+  terminal::TerminalVideo video_{console_, {.charset = terminal::Charset::utf8, .osc = false}};
   WinRequests requests_{lifetime_, console_, video_};
   // Redirected standard input waits in slices, each one a wait of the
   // program's where the screen is shown and requests are served.
