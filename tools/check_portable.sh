@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Compiles, for Windows with the mingw-w64 cross compiler (syntax only), every
-# source and header of the folders that must not depend on the POSIX host.
+# source and header of the folders that must not depend on the POSIX host,
+# the Windows host's own folder (src/platform/windows/) among them.
 # They see the headers of every folder but src/platform/posix/, so that a
 # POSIX header, a POSIX call or a header of the POSIX host outside it fails
 # here, and so does an include of a POSIX system header there (mingw-w64
@@ -13,7 +14,7 @@ cd "$(dirname "$0")/.."
 
 cxx=${WINDOWS_CXX:-x86_64-w64-mingw32-g++-posix}
 folders=(src/base src/fields src/files src/console src/dialogue src/lifetime src/platform src/app)
-for later in src/platform/terminal src/platform/sim; do
+for later in src/platform/terminal src/platform/sim src/platform/windows; do
   if [ -d "$later" ]; then folders+=("$later"); fi
 done
 
