@@ -11,13 +11,14 @@
 
 #include "console/line_editor.hpp"
 #include "console/screen.hpp"
-#include "platform/posix/host_video.hpp"
+#include "platform/posix/tty.hpp"
+#include "platform/terminal/terminal_video.hpp"
 #include "support/host_directory_sim.hpp"
 
 namespace {
 
-using vornel::platform::posix::HostVideo;
 using vornel::platform::posix::Tty;
+using vornel::platform::terminal::TerminalVideo;
 
 struct NullDevice {
   NullDevice() : fd(::open("/dev/null", O_RDWR)) {}
@@ -42,7 +43,7 @@ struct Console {
 
   NullDevice null;
   Tty session;
-  HostVideo video;
+  TerminalVideo video;
   vornel::testing::HostDirectorySim sim{"/", "/"};
   vornel::platform::Platform platform;
   vornel::console::Screen screen;

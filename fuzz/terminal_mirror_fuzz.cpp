@@ -30,8 +30,9 @@
 #include <string>
 
 #include "fuzz_input.hpp"
-#include "platform/posix/host_video.hpp"
+#include "platform/posix/tty.hpp"
 #include "platform/terminal/cp437.hpp"
+#include "platform/terminal/terminal_video.hpp"
 
 using vornel::platform::Cell;
 namespace fuzzing = vornel::fuzzing;
@@ -201,7 +202,7 @@ RowSeen check_row(std::span<const Cell> cells, int row, const Terminal& terminal
 
 // The window's rows of the emulator's screen. The screen's cursor stands on
 // the terminal's, which gives the window's place.
-void check_mirror(platform::posix::HostVideo& video, const Terminal& terminal, bool utf8) {
+void check_mirror(platform::terminal::TerminalVideo& video, const Terminal& terminal, bool utf8) {
   const int screen_columns = video.mode().columns;
   const int offset = terminal.cursor_row() - video.cursor().row;
   const std::span<const Cell> cells = video.cells();
@@ -227,18 +228,18 @@ void check_mirror(platform::posix::HostVideo& video, const Terminal& terminal, b
   fuzzing::require(cursor >= first && cursor <= last, "the cursor's row is not the program's");
 }
 
-bool cursor_shown(platform::posix::HostVideo& video) {
+bool cursor_shown(platform::terminal::TerminalVideo& video) {
   return (video.cursor_shape().start & 0x20) == 0;
 }
 
-void present_and_check(platform::posix::HostVideo& video, Terminal& terminal, bool utf8) {
+void present_and_check(platform::terminal::TerminalVideo& video, Terminal& terminal, bool utf8) {
   video.present();
   terminal.take_output();
   if (cursor_shown(video)) check_mirror(video, terminal, utf8);
 }
 
-void operate(fuzzing::FuzzInput& input, platform::posix::HostVideo& video, Terminal& terminal,
-             bool utf8) {
+void operate(fuzzing::FuzzInput& input, platform::terminal::TerminalVideo& video,
+             Terminal& terminal, bool utf8) {
   const int rows = video.rows();
   const int columns = video.mode().columns;
   const std::span<Cell> cells = video.cells();
@@ -298,9 +299,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   terminal.fill_with_text();
   terminal.report_cursor(report_row, report_column);
   platform::posix::Tty session(terminal.monitor_end(), {rows, columns});
-  platform::posix::HostVideo video(session, {.charset = utf8 ? platform::terminal::Charset::utf8
-                                                             : platform::terminal::Charset::ascii,
-                                             .plain = false});
+  platform::terminal::TerminalVideo video(
+      session,
+      {.charset = utf8 ? platform::terminal::Charset::utf8 : platform::terminal::Charset::ascii,
+       .plain = false});
   video.mode();  // the first use: the monitor attaches to the terminal
   terminal.take_output();
   for (int n = 0; n < kMostOperations && !input.empty(); ++n) {

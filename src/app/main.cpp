@@ -8,12 +8,13 @@
 
 // The host the program runs on, chosen by the build's target system.
 #if defined(_WIN32)
-#error "vornel has no Windows host yet; the POSIX host is the only one built"
+#include "platform/windows/win_platform.hpp"
+using HostPlatform = vornel::platform::windows::WinPlatform;
 #elif defined(__unix__) || defined(__APPLE__)
 #include "platform/posix/host_platform.hpp"
 using HostPlatform = vornel::platform::posix::HostPlatform;
 #else
-#error "vornel has no host for this system yet; the POSIX host is the only one built"
+#error "vornel has no host for this system yet: the POSIX and Windows hosts are the ones built"
 #endif
 
 namespace {

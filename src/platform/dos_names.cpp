@@ -98,6 +98,11 @@ std::string alias(std::string_view name) {
   return result + '~' + hex_digits(fnv1a(name), 3);
 }
 
+std::string dos_name(std::string_view host_name) {
+  if (auto form = short_form(host_name)) return *form;
+  return alias(host_name);
+}
+
 std::optional<DosDevice> dos_device(std::string_view part) {
   std::string base(part.substr(0, part.find('.')));
   for (char& c : base) c = upper(c);

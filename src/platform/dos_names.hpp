@@ -54,6 +54,10 @@ std::optional<std::string> short_form(std::string_view name);
 // name. The same name has the same alias on every run and every host.
 std::string alias(std::string_view name);
 
+// The name under which a host entry appears to DOS: its short form, or its
+// alias when it has none.
+std::string dos_name(std::string_view host_name);
+
 // The devices that DOS knows by name in every directory, with or without an
 // extension: NUL, CON, AUX, PRN, COM1 to COM4, LPT1 to LPT3, CLOCK$.
 enum class DosDevice {

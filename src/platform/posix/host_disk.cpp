@@ -143,8 +143,7 @@ const HostDisk::WorkingForm& HostDisk::working() const {
 }
 
 std::string HostDisk::dos_name(std::string_view host_name) {
-  if (auto sf = short_form(host_name)) return *sf;
-  return alias(host_name);
+  return platform::dos_name(host_name);
 }
 
 std::optional<std::string> HostDisk::current_directory() const {

@@ -5,12 +5,12 @@
 #include "platform/platform.hpp"
 #include "platform/posix/host_dos.hpp"
 #include "platform/posix/host_keyboard.hpp"
-#include "platform/posix/host_machine.hpp"
-#include "platform/posix/host_video.hpp"
+#include "platform/host_machine.hpp"
 #include "platform/posix/outside_requests.hpp"
 #include "platform/posix/standard_handles.hpp"
 #include "platform/posix/system_calls.hpp"
 #include "platform/posix/tty.hpp"
+#include "platform/terminal/terminal_video.hpp"
 
 namespace vornel::platform::posix {
 
@@ -41,7 +41,7 @@ class HostPlatform : private ConsoleDevice {
   // What the environment says of the terminal and the drives, read once.
   struct Settings {
     terminal::TerminalModes modes;
-    TerminalKind kind;
+    terminal::TerminalKind kind;
     terminal::KeySettings keys;
     std::vector<HostDrives::Mapping> drives;
   };
@@ -74,7 +74,7 @@ class HostPlatform : private ConsoleDevice {
   // them when given back.
   StandardHandles standard_{calls_, terminal_, video_, requests_};
   Tty terminal_;
-  HostVideo video_;
+  terminal::TerminalVideo video_;
   OutsideRequests requests_;
   HostKeyboard keyboard_;
   HostMachine machine_;

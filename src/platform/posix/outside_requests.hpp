@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/posix/host_video.hpp"
 #include "platform/posix/tty.hpp"
+#include "platform/terminal/terminal_video.hpp"
 
 namespace vornel::platform::posix {
 
@@ -19,14 +19,15 @@ namespace vornel::platform::posix {
 //   - a resized window (SIGWINCH): the screen drawn again at the new size.
 class OutsideRequests {
  public:
-  OutsideRequests(Tty& terminal, HostVideo& video) : terminal_(terminal), video_(video) {}
+  OutsideRequests(Tty& terminal, terminal::TerminalVideo& video)
+      : terminal_(terminal), video_(video) {}
 
   // Serves what was asked since the last call.
   void serve();
 
  private:
   Tty& terminal_;
-  HostVideo& video_;
+  terminal::TerminalVideo& video_;
 };
 
 }  // namespace vornel::platform::posix

@@ -2,13 +2,13 @@
 
 #include <functional>
 
-#include "platform/posix/host_video.hpp"
 #include "platform/posix/input_read_ahead.hpp"
 #include "platform/posix/output_buffer.hpp"
 #include "platform/posix/outside_requests.hpp"
 #include "platform/posix/redirected_standard_handles.hpp"
 #include "platform/posix/system_calls.hpp"
 #include "platform/posix/tty.hpp"
+#include "platform/terminal/terminal_video.hpp"
 
 namespace vornel::platform::posix {
 
@@ -30,7 +30,7 @@ class StandardHandles final : public RedirectedStandardHandles {
  public:
   // The poll of standard input is made through `calls`, which must outlive
   // the handles.
-  StandardHandles(const SystemCalls& calls, Tty& terminal, HostVideo& video,
+  StandardHandles(const SystemCalls& calls, Tty& terminal, terminal::TerminalVideo& video,
                   OutsideRequests& requests)
       : calls_(calls), terminal_(terminal), video_(video), requests_(requests) {}
 
@@ -55,7 +55,7 @@ class StandardHandles final : public RedirectedStandardHandles {
   OutputBuffer output_{1};
   InputReadAhead input_{0};
   Tty& terminal_;
-  HostVideo& video_;
+  terminal::TerminalVideo& video_;
   OutsideRequests& requests_;
 };
 

@@ -14,16 +14,12 @@
 #include "platform/posix/input_read_ahead.hpp"
 #include "platform/posix/output_buffer.hpp"
 #include "platform/posix/signals.hpp"
+#include "platform/terminal/console_terminal.hpp"
 #include "platform/terminal/terminal_modes.hpp"
-#include "platform/terminal/terminal_output.hpp"
 
 namespace vornel::platform::posix {
 
-// A position on the terminal, counted from 1 as the terminal reports it.
-struct TerminalPosition {
-  int row = 1;
-  int column = 1;
-};
+using terminal::TerminalPosition;
 
 // The console terminal, opened at its first use: raw mode while the program
 // runs, and the terminal given back as it was at every way out (normal end,
@@ -35,7 +31,7 @@ struct TerminalPosition {
 //
 // The tty holds the signals of the process (see Signals), which give
 // its terminal back when one ends the process.
-class Tty final : public terminal::TerminalOutput {
+class Tty final : public terminal::ConsoleTerminal {
  public:
   Tty() = default;
   // A tty that holds the console in these modes, and asks the questions
@@ -51,7 +47,7 @@ class Tty final : public terminal::TerminalOutput {
 
   // Whether standard input or output is a terminal: the console, which the
   // program will show its screen on.
-  bool serves_console() const;
+  bool serves_console() const override;
 
   // Catches the signals of the process for the whole run (see
   // Signals::catch_all); once the terminal is taken, its requests too.
@@ -59,13 +55,13 @@ class Tty final : public terminal::TerminalOutput {
   Signals& signals() { return signals_; }
 
   // What the terminal answered of its own state, as far as it has answered.
-  const terminal::TerminalState& found() const { return found_; }
+  const terminal::TerminalState& found() const override { return found_; }
 
   // Opens the console and puts it in raw mode; false when there is no
   // terminal. While standard input is not the terminal, the keyboard is not
   // read and the terminal keeps its signal keys (Ctrl-C is SIGINT).
-  bool open();
-  bool is_open() const { return fd_ >= 0; }
+  bool open() override;
+  bool is_open() const override { return fd_ >= 0; }
 
   // Output collected for redirected standard output, written out before
   // anything reaches the terminal and at every way out (from the signal
@@ -101,10 +97,10 @@ class Tty final : public terminal::TerminalOutput {
   // Asks the terminal where its cursor is and waits at most timeout_ms for
   // the answer. Bytes that come meanwhile (keys typed ahead) are kept for
   // read_byte; an answer that comes too late is dropped there.
-  std::optional<TerminalPosition> cursor_position(int timeout_ms);
+  std::optional<TerminalPosition> cursor_position(int timeout_ms) override;
 
   // Rows and columns of the terminal window.
-  std::pair<int, int> size() const;
+  std::pair<int, int> size() const override;
 
   // The text that gives the terminal back its ordinary look (colours,
   // cursor, the row to go on at), sent after everything else. It stands for
@@ -114,7 +110,9 @@ class Tty final : public terminal::TerminalOutput {
 
   // Called once when the terminal is given back in an orderly way, before
   // the farewell, to send what is still to be shown.
-  void on_give_back(std::function<void()> last_output) { last_output_ = std::move(last_output); }
+  void on_give_back(std::function<void()> last_output) override {
+    last_output_ = std::move(last_output);
+  }
 
   // Restores the terminal: the last output, the farewell, then the saved mode.
   // The redirected standard handles are settled before, with or without a

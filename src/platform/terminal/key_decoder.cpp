@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pc_keys.hpp"
 #include "platform/terminal/cp437.hpp"
 
 // The terminal's bytes and the PC key words that decode_key makes of them:
@@ -135,122 +136,10 @@ namespace vornel::platform::terminal {
 
 namespace {
 
-constexpr KeyWord word(std::uint8_t scan, std::uint8_t ch) {
-  return static_cast<KeyWord>(scan << 8 | ch);
-}
-
-constexpr KeyWord kEsc = word(0x01, 0x1B);
-
-// Scan codes of the US layout for the printable ASCII characters: each key's
-// characters, unshifted and shifted, from the key's scan code on.
-constexpr std::array<std::uint8_t, 128> make_scan_codes() {
-  std::array<std::uint8_t, 128> scans{};
-  const auto keys = [&scans](std::string_view chars, std::uint8_t first) {
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-      scans[static_cast<unsigned char>(chars[i])] = static_cast<std::uint8_t>(first + i);
-    }
-  };
-  keys("1234567890-=", 0x02);
-  keys("!@#$%^&*()_+", 0x02);
-  keys("qwertyuiop[]", 0x10);
-  keys("QWERTYUIOP{}", 0x10);
-  keys("asdfghjkl;'`", 0x1E);
-  keys("ASDFGHJKL:\"~", 0x1E);
-  keys("\\zxcvbnm,./", 0x2B);
-  keys("|ZXCVBNM<>?", 0x2B);
-  keys(" ", 0x39);
-  return scans;
-}
-
-constexpr std::array<std::uint8_t, 128> kScanCodes = make_scan_codes();
-
-// The key word of a byte below 80h as the terminal sends it.
-KeyWord ascii_key(std::uint8_t ch) {
-  switch (ch) {
-    case 0x00:
-      return word(0x03, 0x00);  // Ctrl-2 (Ctrl-@)
-    case 0x08:
-    case 0x7F:
-      return word(0x0E, 0x08);  // Backspace
-    case 0x09:
-      return word(0x0F, 0x09);
-    case 0x0A:
-      return word(0x1C, 0x0A);  // Ctrl-Enter
-    case 0x0D:
-      return word(0x1C, 0x0D);
-    case 0x1B:
-      return kEsc;
-    case 0x1C:
-      return word(0x2B, 0x1C);
-    case 0x1D:
-      return word(0x1B, 0x1D);
-    case 0x1E:
-      return word(0x07, 0x1E);
-    case 0x1F:
-      return word(0x0C, 0x1F);
-    default:
-      // Ctrl with a letter gives the letter key's scan code.
-      return word(kScanCodes[ch < 0x20 ? ch + 0x60 : ch], ch);
-  }
-}
-
-// Esc followed by a byte: that key with Alt held, where the PC keyboard has
-// such a key.
-std::optional<KeyWord> alt_key(std::uint8_t ch) {
-  switch (ch) {
-    case 0x08:
-    case 0x7F:
-      return word(0x0E, 0x00);
-    case 0x09:
-      return word(0xA5, 0x00);
-    case 0x0D:
-      return word(0x1C, 0x00);
-    case ' ':
-      return word(0x39, ' ');
-    default:
-      break;
-  }
-  if (ch >= 0x80 || kScanCodes[ch] == 0) return std::nullopt;
-  const std::uint8_t scan = kScanCodes[ch];
-  // The top row: Alt-1 to Alt-= have scan codes of their own.
-  if (scan <= 0x0D) return word(static_cast<std::uint8_t>(scan - 0x02 + 0x78), 0x00);
-  return word(scan, 0x00);
-}
-
-// Held modifiers, as the xterm parameter (1 + bits) gives them.
-struct Modifiers {
-  bool shift = false;
-  bool alt = false;
-  bool ctrl = false;
-};
-
+// The modifiers held, as the xterm parameter (1 + bits) gives them.
 Modifiers modifiers_of(int parameter) {
   const int bits = parameter > 1 ? parameter - 1 : 0;
   return {(bits & 1) != 0, (bits & (2 | 8)) != 0, (bits & 4) != 0};
-}
-
-// The cursor keys and their scan codes: plain (and with Shift), with Ctrl,
-// with Alt.
-enum class CursorKey { up, down, right, left, home, end, ins, del, page_up, page_down };
-
-constexpr std::uint8_t kCursorScans[][3] = {
-    {0x48, 0x8D, 0x98}, {0x50, 0x91, 0xA0}, {0x4D, 0x74, 0x9D}, {0x4B, 0x73, 0x9B},
-    {0x47, 0x77, 0x97}, {0x4F, 0x75, 0x9F}, {0x52, 0x92, 0xA2}, {0x53, 0x93, 0xA3},
-    {0x49, 0x84, 0x99}, {0x51, 0x76, 0xA1},
-};
-
-KeyWord cursor_key(CursorKey key, Modifiers held) {
-  const auto& scans = kCursorScans[static_cast<int>(key)];
-  return word(held.alt ? scans[2] : held.ctrl ? scans[1] : scans[0], 0x00);
-}
-
-// F1 to F12, plain and with Shift, Ctrl or Alt (the first of these held).
-KeyWord function_key(int n, Modifiers held) {
-  constexpr std::uint8_t kBeforeF1[] = {0x3A, 0x53, 0x5D, 0x67};   // F1 to F10 follow
-  constexpr std::uint8_t kBeforeF11[] = {0x84, 0x86, 0x88, 0x8A};  // F11 and F12 follow
-  const int form = held.alt ? 3 : held.ctrl ? 2 : held.shift ? 1 : 0;
-  const int scan = n <= 10 ? kBeforeF1[form] + n : kBeforeF11[form] + n - 10;
-  return word(static_cast<std::uint8_t>(scan), 0x00);
 }
 
 // rxvt's numbers of Shift-F1 to Shift-F10; the first two are also its F11
@@ -313,7 +202,7 @@ std::optional<KeyWord> lettered_key(char final_byte, Modifiers held) {
     case 'S':
       return function_key(final_byte - 'P' + 1, held);
     case 'Z':
-      return word(0x0F, 0x00);  // Shift-Tab
+      return key_word(0x0F, 0x00);  // Shift-Tab
     default:
       return std::nullopt;
   }
@@ -484,7 +373,7 @@ int skip_control_string(TerminalBytes& bytes) {
 
 std::optional<KeyWord> escape_key(TerminalBytes& bytes, const KeySettings& settings) {
   int next = bytes.next(kSequenceWaitMs);
-  if (next < 0) return kEsc;
+  if (next < 0) return kEscKey;
   while (opens_control_string(next)) {
     const int first = bytes.next(kSequenceWaitMs);
     if (first < 0) return alt_key(static_cast<std::uint8_t>(next));
@@ -497,7 +386,7 @@ std::optional<KeyWord> escape_key(TerminalBytes& bytes, const KeySettings& setti
   if (auto key = alt_key(static_cast<std::uint8_t>(next))) return key;
   // Esc, then a key of its own (another Esc, or a control character).
   bytes.put_back(static_cast<std::uint8_t>(next));
-  return kEsc;
+  return kEscKey;
 }
 
 // The character of a UTF-8 sequence from its lead byte on, or none when the
@@ -533,7 +422,7 @@ std::optional<char32_t> read_utf8(TerminalBytes& bytes, std::uint8_t lead) {
 std::optional<KeyWord> character_key(char32_t character) {
   const std::optional<std::uint8_t> ch = cp437_upper_code(character);
   if (!ch) return std::nullopt;
-  return word(0x00, *ch);
+  return key_word(0x00, *ch);
 }
 
 // The character whose first byte is `lead`, from 80h on, in the terminal's

@@ -1,4 +1,4 @@
-#include "platform/posix/host_video.hpp"
+#include "platform/terminal/terminal_video.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Palette, MonitorColours,
 
 // A console writer over the monitor, as the line editor uses it.
 struct TypingScreen {
-  explicit TypingScreen(HostVideo& video) : screen({sim.dos, video, sim.keyboard, sim.machine}) {
+  explicit TypingScreen(TerminalVideo& video)
+      : screen({sim.dos, video, sim.keyboard, sim.machine}) {
     screen.read_screen_state();
     screen.test_console();
   }

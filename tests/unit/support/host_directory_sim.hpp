@@ -1,16 +1,46 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/sim/sim_platform.hpp"
+#ifdef _WIN32
+#include "platform/windows/win_dos.hpp"
+#include "platform/windows/win_drives.hpp"
+#else
 #include "platform/posix/host_disk.hpp"
 #include "platform/posix/host_dos.hpp"
 #include "platform/posix/system_calls.hpp"
-#include "platform/sim/sim_platform.hpp"
+#endif
 
 namespace vornel::testing {
+
+#ifdef _WIN32
+
+// The Windows host's DOS as the disk of a sim: the host directory `root` is
+// C:\, `working_directory` (a host path inside it) the current directory of C:.
+inline platform::sim::DiskMaker host_directory(std::string root, std::string working_directory) {
+  return [root = std::move(root), working_directory = std::move(working_directory)](
+             platform::ConsoleDevice& console,
+             platform::Machine& machine) -> std::unique_ptr<platform::FileDisk> {
+    return std::make_unique<platform::windows::WinDos>(
+        platform::windows::WinDrives(std::filesystem::path(root).wstring(),
+                                     std::filesystem::path(working_directory).wstring()),
+        console, machine, std::vector<std::string>{});
+  };
+}
+
+// The sim platform over a host directory (see host_directory).
+struct HostDirectorySim : platform::sim::SimPlatform {
+  HostDirectorySim(std::string root, std::string working_directory, std::uint8_t columns = 80,
+                   std::uint8_t rows = 25)
+      : SimPlatform(host_directory(std::move(root), std::move(working_directory)), columns, rows) {}
+};
+
+#else
 
 // The POSIX host's DOS as the disk of a sim: the host directory `root` is
 // C:\, `working_directory` (a host path inside it) the current directory of
@@ -42,5 +72,7 @@ struct HostDirectorySim : SimSystemCalls, platform::sim::SimPlatform {
       : SimPlatform(host_directory(calls, std::move(root), std::move(working_directory)), columns,
                     rows) {}
 };
+
+#endif
 
 }  // namespace vornel::testing

@@ -8,9 +8,13 @@
 #include <string>
 #include <utility>
 
-#include "platform/posix/host_video.hpp"
+#include "platform/posix/tty.hpp"
+#include "platform/terminal/terminal_video.hpp"
 
 namespace vornel::platform::posix {
+
+using terminal::TerminalKind;
+using terminal::TerminalVideo;
 
 // A monitor over one end of a socket pair; the test is the terminal at the
 // other end, and answers the cursor-position report before it is asked.
@@ -35,7 +39,7 @@ class Monitor {
   Monitor(const Monitor&) = delete;
   Monitor& operator=(const Monitor&) = delete;
 
-  HostVideo& video() { return *video_; }
+  TerminalVideo& video() { return *video_; }
   // What the terminal got since the last call.
   std::string received() {
     std::string bytes;
@@ -47,7 +51,7 @@ class Monitor {
  private:
   int fds_[2] = {-1, -1};
   std::optional<Tty> session_;
-  std::optional<HostVideo> video_;
+  std::optional<TerminalVideo> video_;
 };
 
 }  // namespace vornel::platform::posix

@@ -2,9 +2,9 @@
 
 #include "platform/plain_machine.hpp"
 
-namespace vornel::platform::posix {
+namespace vornel::platform {
 
-// The machine on the host. Its vectors and mask are plain state: setting
+// The machine on the host, whichever it is. Its vectors and mask are plain state: setting
 // them changes nothing on the host. It gives the program the full 64 KB data
 // area and ample stack, and reports a numeric coprocessor, the host's
 // floating-point unit.
@@ -18,4 +18,4 @@ class HostMachine : public PlainMachine {
   bool floating_point_ready() override;
 };
 
-}  // namespace vornel::platform::posix
+}  // namespace vornel::platform

@@ -1,23 +1,23 @@
 #pragma once
 
-#include "platform/posix/tty.hpp"
 #include "platform/terminal/charset.hpp"
+#include "platform/terminal/console_terminal.hpp"
 #include "platform/terminal/plain_terminal.hpp"
 #include "platform/terminal/terminal_canvas.hpp"
 #include "platform/text_mode_adapter.hpp"
 
-namespace vornel::platform::posix {
+namespace vornel::platform::terminal {
 
 // What the terminal can show, as the environment tells it.
 struct TerminalKind {
-  terminal::Charset charset = terminal::Charset::utf8;  // what the glyphs are written in
-  bool plain = false;  // no escape sequences: written as a teletype
-  bool osc = true;     // takes OSC sequences (the cursor's colour); the Linux console does not
+  Charset charset = Charset::utf8;  // what the glyphs are written in
+  bool plain = false;               // no escape sequences: written as a teletype
+  bool osc = true;  // takes OSC sequences (the cursor's colour); the Linux console does not
 };
 
 // The emulated colour adapter in a text mode of 80 columns (40 on a terminal
 // narrower than 80) and 25 rows (43 or 50 on a terminal of at least that
-// many), mirrored inline onto the controlling terminal.
+// many), mirrored inline onto the console terminal.
 //
 // The cell memory is the truth. The terminal shows a window of the screen,
 // as tall as the terminal or the whole screen where the terminal is taller;
@@ -31,7 +31,7 @@ struct TerminalKind {
 //
 // The program's rows of the terminal run from the cursor's row at start to
 // the lowest row that the cursor or a written cell has reached (see
-// terminal::TerminalCanvas). They are painted whole, blanks in their colours
+// TerminalCanvas). They are painted whole, blanks in their colours
 // too, so that the screen stands as one block in the PC's colours whatever
 // the terminal's own are; the rest of the terminal is never painted, so the
 // shell's earlier output stays, and beyond the screen's width the terminal
@@ -48,14 +48,14 @@ struct TerminalKind {
 //
 // A plain terminal, one that cannot place its cursor, gets no escape
 // sequence at all: the rows are written to it as to a teletype (see
-// terminal::PlainTerminal), and the screen's cursor starts at the beginning of its
+// PlainTerminal), and the screen's cursor starts at the beginning of its
 // bottom row, as where a terminal does not report its cursor.
-class HostVideo : public TextModeAdapter {
+class TerminalVideo : public TextModeAdapter {
  public:
-  explicit HostVideo(Tty& terminal, TerminalKind kind = {});
-  ~HostVideo() override;
-  HostVideo(const HostVideo&) = delete;
-  HostVideo& operator=(const HostVideo&) = delete;
+  explicit TerminalVideo(ConsoleTerminal& terminal, TerminalKind kind = {});
+  ~TerminalVideo() override;
+  TerminalVideo(const TerminalVideo&) = delete;
+  TerminalVideo& operator=(const TerminalVideo&) = delete;
 
   // Sends what changed and places the terminal's cursor.
   void present();
@@ -87,12 +87,12 @@ class HostVideo : public TextModeAdapter {
   int cursor_style() const;
   int cursor_colour() const;
 
-  Tty& terminal_;
-  terminal::TerminalCanvas canvas_;
-  terminal::PlainTerminal plain_;
+  ConsoleTerminal& terminal_;
+  TerminalCanvas canvas_;
+  PlainTerminal plain_;
   TerminalKind kind_;
   bool attach_tried_ = false;
   int offset_ = 0;  // the terminal row of screen row 0
 };
 
-}  // namespace vornel::platform::posix
+}  // namespace vornel::platform::terminal

@@ -1,9 +1,9 @@
-#include "platform/posix/host_video.hpp"
+#include "platform/terminal/terminal_video.hpp"
 
 #include <algorithm>
 #include <optional>
 
-namespace vornel::platform::posix {
+namespace vornel::platform::terminal {
 
 namespace {
 
@@ -23,7 +23,7 @@ Cell look_of(Cell cell) {
 }  // namespace
 
 // The size is the usual one until the first use takes the terminal's.
-HostVideo::HostVideo(Tty& terminal, TerminalKind kind)
+TerminalVideo::TerminalVideo(ConsoleTerminal& terminal, TerminalKind kind)
     : TextModeAdapter(80, 25),
       terminal_(terminal),
       canvas_(terminal, kind.osc),
@@ -34,13 +34,13 @@ HostVideo::HostVideo(Tty& terminal, TerminalKind kind)
   });
 }
 
-HostVideo::~HostVideo() {
+TerminalVideo::~TerminalVideo() {
   terminal_.on_give_back(nullptr);
 }
 
 // The first question to the adapter fixes its mode from the terminal's
 // size, when the program will show its screen there.
-void HostVideo::on_first_use() {
+void TerminalVideo::on_first_use() {
   int rows = 25;
   int columns = 80;
   if (terminal_.serves_console() && terminal_.open()) {
@@ -56,7 +56,7 @@ void HostVideo::on_first_use() {
 // Links the screen to the terminal: the terminal's cursor becomes the
 // screen's, and the window is placed around it. Without a report the cursor
 // is taken to stand at the start of the bottom row.
-bool HostVideo::attach() {
+bool TerminalVideo::attach() {
   if (attach_tried_) return terminal_.is_open();
   attach_tried_ = true;
   if (!terminal_.open()) return false;
@@ -77,7 +77,7 @@ bool HostVideo::attach() {
 // The canvas starts over on the terminal as it now is: its size, and its
 // cursor as it reports it (row and column from 0), or the start of its
 // bottom row, in a column not known (-1), when it does not.
-std::pair<int, int> HostVideo::restart_canvas() {
+std::pair<int, int> TerminalVideo::restart_canvas() {
   const auto [rows, columns] = terminal_.size();
   const std::optional<TerminalPosition> at = terminal_.cursor_position(kReportWaitMs);
   const int row = at ? std::clamp(at->row, 1, rows) - 1 : rows - 1;
@@ -89,17 +89,17 @@ std::pair<int, int> HostVideo::restart_canvas() {
 }
 
 // The plain terminal's line starts over, standing for screen row `row`.
-void HostVideo::restart_plain(int row) {
+void TerminalVideo::restart_plain(int row) {
   const int columns = terminal_.size().second;
   plain_.reset(row, std::min<int>(screen().mode.columns, columns), columns, kind_.charset);
 }
 
 // The screen is on the terminal: attached, and the terminal not given back.
-bool HostVideo::shown() const {
+bool TerminalVideo::shown() const {
   return attach_tried_ && terminal_.is_open();
 }
 
-void HostVideo::redraw_resized() {
+void TerminalVideo::redraw_resized() {
   if (!shown()) return;
   if (kind_.plain) {
     // A plain terminal's line cannot be reached again: the cursor's row is
@@ -112,7 +112,7 @@ void HostVideo::redraw_resized() {
   present();
 }
 
-void HostVideo::redraw_below() {
+void TerminalVideo::redraw_below() {
   if (!shown()) return;
   if (kind_.plain) {
     restart_plain(first_row_written());
@@ -124,7 +124,7 @@ void HostVideo::redraw_below() {
 
 // The screen rows that stand on the program's rows of the terminal, as far
 // as they are on the screen.
-std::pair<int, int> HostVideo::program_rows() const {
+std::pair<int, int> TerminalVideo::program_rows() const {
   const int last_screen_row = screen().rows - 1;
   return {std::clamp(canvas_.first_program_row() - offset_, 0, last_screen_row),
           std::clamp(canvas_.last_program_row() - offset_, 0, last_screen_row)};
@@ -137,7 +137,7 @@ std::pair<int, int> HostVideo::program_rows() const {
 // first of the program's rows down is erased (after a resize, a terminal may
 // have wrapped the rows anew, or left parts of them anywhere), and they are
 // all drawn again.
-void HostVideo::redraw_canvas(int row) {
+void TerminalVideo::redraw_canvas(int row) {
   const auto [first, last] = program_rows();
   const int cursor_at = restart_canvas().first;
   offset_ = cursor_at - row;
@@ -148,7 +148,7 @@ void HostVideo::redraw_canvas(int row) {
 
 // The first row that holds anything but the blanks the cell memory starts
 // with, or the cursor's row where that is higher.
-int HostVideo::first_row_written() const {
+int TerminalVideo::first_row_written() const {
   const auto& cells = screen().cells;
   const auto first = std::find_if(cells.begin(), cells.end(), [](Cell c) { return c != kBlank; });
   const auto row = (first - cells.begin()) / screen().mode.columns;
@@ -159,11 +159,11 @@ int HostVideo::first_row_written() const {
 // scrolled off leave with what they show now, as that is what the terminal
 // keeps of them, so they are drawn first; the terminal is kept up to date
 // as the text scrolls by.
-bool HostVideo::slides_window(int top) {
+bool TerminalVideo::slides_window(int top) {
   return top == 0 && attach();
 }
 
-void HostVideo::on_about_to_scroll(int top, int) {
+void TerminalVideo::on_about_to_scroll(int top, int) {
   if (!slides_window(top)) return;
   if (kind_.plain) {
     plain_.before_scroll(screen());
@@ -172,7 +172,7 @@ void HostVideo::on_about_to_scroll(int top, int) {
   }
 }
 
-void HostVideo::on_scrolled(int top, int) {
+void TerminalVideo::on_scrolled(int top, int) {
   if (!slides_window(top)) return;
   if (kind_.plain) {
     plain_.scrolled();
@@ -184,7 +184,7 @@ void HostVideo::on_scrolled(int top, int) {
   canvas_.flush();
 }
 
-void HostVideo::on_bell() {
+void TerminalVideo::on_bell() {
   if (!attach()) return;
   if (kind_.plain) {
     plain_.bell();
@@ -193,7 +193,7 @@ void HostVideo::on_bell() {
   }
 }
 
-void HostVideo::present() {
+void TerminalVideo::present() {
   use();
   if (!attach()) return;
   if (kind_.plain) {
@@ -214,7 +214,7 @@ void HostVideo::present() {
 
 // The window rests where it is, but never lower than the terminal's bottom
 // and always with the cursor in it; the terminal scrolls to move it.
-void HostVideo::keep_window() {
+void TerminalVideo::keep_window() {
   const int terminal_rows = canvas_.rows();
   const int rows = screen().rows;
   const int cursor_row = screen().cursor.row;
@@ -227,7 +227,7 @@ void HostVideo::keep_window() {
 
 // The program's rows of the window are drawn, once they hold the cursor's
 // row and every row of the window that the program has written to.
-void HostVideo::draw() {
+void TerminalVideo::draw() {
   canvas_.take_row(screen().cursor.row + offset_);
   const int columns = screen().mode.columns;
   for (int r = 0; r < screen().rows; ++r) {
@@ -246,7 +246,7 @@ void HostVideo::draw() {
 // blanks too, so that the row shows the PC's colours whatever the
 // terminal's own are. Beyond the screen's width the row is the terminal's,
 // in its default colours: what it had there before is erased.
-void HostVideo::draw_row(int row, int terminal_row) {
+void TerminalVideo::draw_row(int row, int terminal_row) {
   const Cell* cells =
       screen().cells.data() + static_cast<std::ptrdiff_t>(row) * screen().mode.columns;
   // The shell's text left of the start stays until the program puts
@@ -265,7 +265,7 @@ void HostVideo::draw_row(int row, int terminal_row) {
 
 // The shape found at start stands for the terminal's own cursor; otherwise
 // a cursor of one or two scan lines is an underline, any other a block.
-int HostVideo::cursor_style() const {
+int TerminalVideo::cursor_style() const {
   const CursorShape shape = screen().shape;
   if (shape.start == kStartShape.start && shape.end == kStartShape.end) return 0;
   const int height = (shape.end & 0x1F) - (shape.start & 0x1F) + 1;
@@ -273,11 +273,11 @@ int HostVideo::cursor_style() const {
 }
 
 // As on the PC, the cursor takes the foreground of the cell it stands on.
-int HostVideo::cursor_colour() const {
+int TerminalVideo::cursor_colour() const {
   const CursorPosition cursor = screen().cursor;
   const Cell cell =
       screen().cells[static_cast<std::size_t>(cursor.row * screen().mode.columns + cursor.column)];
   return cell_attribute(cell) & 0x0F;
 }
 
-}  // namespace vornel::platform::posix
+}  // namespace vornel::platform::terminal

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vornel::platform::windows {
+
+// Host names are UTF-16 on Windows; DOS sees them as the bytes of their UTF-8
+// form, as it sees the names of a POSIX host, so that a name has the same
+// short form and alias on both.
+
+// The UTF-8 bytes of a host name.
+std::string narrow_name(std::wstring_view name);
+
+// The host name of DOS bytes: their UTF-8 reading where they are valid UTF-8,
+// else each byte above 7Fh as its glyph of the PC character set.
+std::wstring wide_name(std::string_view bytes);
+
+// A host path and a name in it, with one backslash between them.
+std::wstring join_path(const std::wstring& directory, std::wstring_view name);
+
+}  // namespace vornel::platform::windows

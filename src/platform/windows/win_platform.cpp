@@ -1,0 +1,50 @@
+#include "platform/windows/win_platform.hpp"
+
+#include <windows.h>
+
+namespace vornel::platform::windows {
+
+namespace {
+
+std::string utf8_of(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                        nullptr, nullptr);
+  return bytes;
+}
+
+// The entries of the process's environment, "NAME=value" each. The entries
+// that Windows keeps for itself (the current directory of each drive, as
+// "=C:=C:\BBS") are no part of a DOS environment.
+std::vector<std::string> process_environment() {
+  std::vector<std::string> environment;
+  wchar_t* block = ::GetEnvironmentStringsW();
+  if (!block) return environment;
+  for (const wchar_t* entry = block; *entry; entry += std::wcslen(entry) + 1) {
+    if (entry[0] != L'=') environment.push_back(utf8_of(entry));
+  }
+  ::FreeEnvironmentStringsW(block);
+  return environment;
+}
+
+}  // namespace
+
+WinPlatform::WinPlatform()
+    : dos_(WinDrives::of_host(), *this, machine_, process_environment(), &standard_) {}
+
+void WinPlatform::restore_terminal() {
+  standard_.settle();
+  console_.restore();
+  lifetime_.ended();
+}
+
+void WinPlatform::give_back_after_crash(void* platform) {
+  auto& self = *static_cast<WinPlatform*>(platform);
+  self.standard_.settle();
+  self.console_.restore_after_crash();
+}
+
+}  // namespace vornel::platform::windows

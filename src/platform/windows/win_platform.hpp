@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/console_device.hpp"
+#include "platform/host_machine.hpp"
+#include "platform/platform.hpp"
+#include "platform/terminal/terminal_video.hpp"
+#include "platform/windows/win_console.hpp"
+#include "platform/windows/win_dos.hpp"
+#include "platform/windows/win_keyboard.hpp"
+#include "platform/windows/win_lifetime.hpp"
+#include "platform/windows/win_requests.hpp"
+#include "platform/windows/win_standard_handles.hpp"
+
+namespace vornel::platform::windows {
+
+// The real platform on Windows: the host's own drives as the DOS drives,
+// the console as monitor and keyboard. The console is opened only at the
+// first screen or keyboard operation, so a run with both standard handles
+// redirected never touches it. The console's control events are taken from
+// the start (see WinLifetime).
+class WinPlatform : private ConsoleDevice {
+ public:
+  // The process's environment is read here, once, and nowhere else.
+  WinPlatform();
+
+  Platform platform() { return {dos_, video_, keyboard_, machine_}; }
+
+  // Settles the redirected standard handles (the output written out, the
+  // input's file offset set to the first byte not used) and gives the
+  // console back (also done on destruction).
+  void restore_terminal();
+  // The run ended as asked (a close of the console): nothing is left to do
+  // but to end, which main does.
+  void end_as_asked() {}
+
+ private:
+  void write_char(std::uint8_t ch) override { video_.teletype(ch); }
+  std::uint8_t read_char() override {
+    return static_cast<std::uint8_t>(keyboard_.read_key(false) & 0xFF);
+  }
+  void discard_type_ahead() override { keyboard_.discard_type_ahead(); }
+  void serve_requests() override { requests_.serve(console_.keyboard() != INVALID_HANDLE_VALUE); }
+
+  static void give_back_after_crash(void* platform);
+
+  WinLifetime lifetime_{give_back_after_crash, this};
+  WinConsole console_;
+  terminal::TerminalVideo video_{console_, {.charset = terminal::Charset::utf8}};
+  WinRequests requests_{lifetime_, console_, video_};
+  // Redirected standard input waits in slices, each one a wait of the
+  // program's where the screen is shown and requests are served.
+  WinStandardHandles standard_{[this] {
+    if (console_.is_open()) video_.present();
+    serve_requests();
+  }};
+  WinKeyboard keyboard_{console_, lifetime_, requests_};
+  HostMachine machine_;
+  WinDos dos_;
+};
+
+}  // namespace vornel::platform::windows

@@ -1,0 +1,162 @@
+#include "platform/windows/win_standard_handles.hpp"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace vornel::platform::windows {
+
+namespace {
+
+constexpr DWORD kStandard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+// A wait for a pipe to hold bytes is made in slices of this many milliseconds.
+constexpr DWORD kWaitSlice = 10;
+
+HANDLE standard_handle(Handle handle) {
+  return ::GetStdHandle(kStandard[handle]);
+}
+
+}  // namespace
+
+WinStandardHandles::WinStandardHandles(std::function<void()> before_wait)
+    : before_wait_(std::move(before_wait)) {}
+
+WinStandardHandles::~WinStandardHandles() {
+  settle();
+}
+
+bool WinStandardHandles::is_console(Handle handle) const {
+  if (handle > 2) return false;
+  std::optional<bool>& known = console_[handle];
+  DWORD mode = 0;
+  if (!known) known = ::GetConsoleMode(standard_handle(handle), &mode) != 0;
+  return *known;
+}
+
+void WinStandardHandles::write_output(std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    if (output_.size() == kSize) write_out();
+    const std::size_t n = std::min(bytes.size(), kSize - output_.size());
+    output_.insert(output_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+    bytes = bytes.subspan(n);
+  }
+}
+
+// A write that is refused (a full disk, a reader that has gone) is passed
+// over: the rest is dropped.
+void WinStandardHandles::write_out() {
+  const HANDLE out = standard_handle(1);
+  for (std::size_t at = 0; at < output_.size();) {
+    DWORD done = 0;
+    if (!::WriteFile(out, output_.data() + at, static_cast<DWORD>(output_.size() - at), &done,
+                     nullptr) ||
+        done == 0) {
+      break;
+    }
+    at += done;
+  }
+  output_.clear();
+}
+
+WinStandardHandles::Kind WinStandardHandles::input_kind() {
+  if (input_kind_) return *input_kind_;
+  switch (::GetFileType(standard_handle(0))) {
+    case FILE_TYPE_DISK:
+      return *(input_kind_ = Kind::file);
+    case FILE_TYPE_PIPE:
+      return *(input_kind_ = Kind::pipe);
+    case FILE_TYPE_CHAR:
+      return *(input_kind_ = Kind::device);
+    default:
+      return *(input_kind_ = Kind::other);
+  }
+}
+
+std::optional<std::size_t> WinStandardHandles::read_input(std::span<std::uint8_t> into) {
+  switch (input_kind()) {
+    case Kind::file:
+      return read_file(into);
+    case Kind::pipe:
+      return read_pipe(into);
+    case Kind::device:
+      return 0;
+    case Kind::other:
+      break;
+  }
+  return std::nullopt;
+}
+
+// Read at its place, the file pointer left where it was found until settled.
+std::optional<std::size_t> WinStandardHandles::read_file(std::span<std::uint8_t> into) {
+  const HANDLE in = standard_handle(0);
+  if (!used_) {
+    LARGE_INTEGER at{};
+    if (!::SetFilePointerEx(in, {}, &at, FILE_CURRENT)) return std::nullopt;
+    used_ = static_cast<std::uint64_t>(at.QuadPart);
+  }
+  if (begin_ == bytes_.size()) {
+    bytes_.resize(kSize);
+    OVERLAPPED from{};
+    from.Offset = static_cast<DWORD>(*used_);
+    from.OffsetHigh = static_cast<DWORD>(*used_ >> 32);
+    DWORD n = 0;
+    if (!::ReadFile(in, bytes_.data(), static_cast<DWORD>(kSize), &n, &from) &&
+        ::GetLastError() != ERROR_HANDLE_EOF) {
+      bytes_.clear();
+      begin_ = 0;
+      return std::nullopt;
+    }
+    bytes_.resize(n);
+    begin_ = 0;
+  }
+  const std::size_t n = std::min(into.size(), bytes_.size() - begin_);
+  std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(begin_), n, into.begin());
+  begin_ += n;
+  *used_ += n;
+  return n;
+}
+
+// Only the bytes that the pipe holds are read, so none is taken that the
+// program does not use. While it holds none, what was written goes out
+// first, and the wait is made in slices. The end of the pipe is a broken
+// pipe, or (under some hosts) a read of nothing that succeeds.
+std::optional<std::size_t> WinStandardHandles::read_pipe(std::span<std::uint8_t> into) {
+  const HANDLE in = standard_handle(0);
+  if (into.empty()) return 0;
+  for (bool first = true;; first = false) {
+    DWORD held = 0;
+    if (!::PeekNamedPipe(in, nullptr, 0, nullptr, &held, nullptr)) {
+      if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
+      return std::nullopt;
+    }
+    if (held > 0) {
+      DWORD n = 0;
+      const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(into.size(), held));
+      if (::ReadFile(in, into.data(), wanted, &n, nullptr)) return n;
+      if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
+      return std::nullopt;
+    }
+    if (first) write_out();
+    before_wait_();
+    ::Sleep(kWaitSlice);
+  }
+}
+
+void WinStandardHandles::before_other_files() {
+  write_out();
+  // The bytes of a file read ahead are read again from the file.
+  bytes_.clear();
+  begin_ = 0;
+}
+
+void WinStandardHandles::settle() {
+  write_out();
+  if (input_kind_ == Kind::file && used_) {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(*used_);
+    ::SetFilePointerEx(standard_handle(0), at, nullptr, FILE_BEGIN);
+  }
+}
+
+}  // namespace vornel::platform::windows

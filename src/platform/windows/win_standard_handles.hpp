@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/dos.hpp"
+#include "platform/windows/win_shared_files.hpp"
+
+namespace vornel::platform::windows {
+
+// The standard handles of the process that are not the console:
+//   - standard output is collected, and written out before any other file is
+//     touched, before standard input waits, and when settled;
+//   - standard input is read without taking from a later reader a byte that
+//     the program did not use: a file is read ahead at its place, and when
+//     settled its file pointer is set to the first byte not used, so that the
+//     next program of a batch file reads on from there; a pipe is read only
+//     as far as it holds bytes; a character device (NUL) is the end of data.
+// The buffers outlast the console, which settles them when given back.
+class WinStandardHandles {
+ public:
+  // `before_wait` runs before each slice of a wait for standard input: it
+  // shows the screen, and may end the run by throwing EndRequested.
+  explicit WinStandardHandles(std::function<void()> before_wait);
+  ~WinStandardHandles();
+  WinStandardHandles(const WinStandardHandles&) = delete;
+  WinStandardHandles& operator=(const WinStandardHandles&) = delete;
+
+  // Whether standard handle 0, 1 or 2 is the console. Asked of the host once.
+  bool is_console(Handle handle) const;
+
+  // Bytes written to standard output, all taken.
+  void write_output(std::span<const std::uint8_t> bytes);
+  // Reads standard input: the bytes read, 0 at the end of the data; none
+  // when the read failed.
+  std::optional<std::size_t> read_input(std::span<std::uint8_t> into);
+  // Another file may be the file of a standard handle: it sees the bytes
+  // written so far, and input read ahead is read again after it.
+  void before_other_files();
+  // Every end: the output written out, and standard input given back.
+  void settle();
+
+ private:
+  enum class Kind { file, pipe, device, other };
+  static constexpr std::size_t kSize = 65536;
+
+  Kind input_kind();
+  void write_out();
+  std::optional<std::size_t> read_file(std::span<std::uint8_t> into);
+  std::optional<std::size_t> read_pipe(std::span<std::uint8_t> into);
+
+  std::function<void()> before_wait_;
+  mutable std::array<std::optional<bool>, 3> console_;
+  std::vector<std::uint8_t> output_;
+  std::optional<Kind> input_kind_;
+  // A file read ahead: bytes_[begin_, end_) not used yet, the first of them at
+  // `used_` in the file (none before the first read).
+  std::vector<std::uint8_t> bytes_;
+  std::size_t begin_ = 0;
+  std::optional<std::uint64_t> used_;
+};
+
+}  // namespace vornel::platform::windows
