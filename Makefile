@@ -180,7 +180,10 @@ windows-zip: windows windows-zip-deps
 # end-to-end tests that apply to Windows against vornel.exe (their
 # expectations are the POSIX host's transcripts and files) through a native
 # build of their harness (the preset windows-e2e), and the archive's files.
+# The wine server started first serves the build's listing of the tests too;
+# tools/test_windows.sh stops it.
 test-windows: windows-zip windows-test-deps
+	tools/wine_server.sh start
 	cmake --build --preset windows
 	cmake --preset windows-e2e
 	cmake --build --preset windows-e2e

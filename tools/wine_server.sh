@@ -3,7 +3,9 @@
 # tools/wine_run.sh), for a suite of many programs run under wine.
 # start: makes the prefix when it is missing (wine's first start of a prefix
 # takes about 10 seconds) and keeps the server and wine's own background
-# programs running until stop, so that no program of the suite waits for them.
+# programs running until stop, so that no program of the suite waits for them;
+# a server left behind by a suite that never stopped it ends by itself ten
+# minutes after its last program. A server that runs already is kept as it is.
 # They are started with their standard handles on /dev/null: wine's background
 # programs keep what they inherit, and would hold a test's pipe open.
 # Usage: tools/wine_server.sh start|stop
@@ -15,7 +17,8 @@ server=/usr/lib/wine/wineserver64
 case ${1:-} in
   start)
     mkdir -p "$WINEPREFIX"
-    "$server" -p </dev/null >/dev/null 2>&1
+    # Status 2: a server of this prefix runs already.
+    "$server" -p600 </dev/null >/dev/null 2>&1 || [ $? = 2 ]
     "$here/tools/wine_run.sh" cmd /c exit </dev/null >/dev/null 2>&1
     ;;
   stop)
