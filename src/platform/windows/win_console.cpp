@@ -11,13 +11,6 @@ bool is_console(HANDLE handle) {
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetConsoleMode(handle, &mode);
 }
 
-// The window of the console's buffer, where the program's rows stand.
-std::optional<CONSOLE_SCREEN_BUFFER_INFO> buffer_info(HANDLE output) {
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!::GetConsoleScreenBufferInfo(output, &info)) return std::nullopt;
-  return info;
-}
-
 }  // namespace
 
 WinConsole::WinConsole()
@@ -41,16 +34,20 @@ bool WinConsole::open() {
     if (output == INVALID_HANDLE_VALUE) return false;
     own_output_ = true;
   }
-  if (!::GetConsoleMode(output, &saved_output_mode_)) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleMode(output, &saved_output_mode_) ||
+      !::GetConsoleScreenBufferInfo(output, &info)) {
     if (own_output_) ::CloseHandle(output);
     own_output_ = false;
     return false;
   }
   output_ = output;
-  saved_output_code_page_ = ::GetConsoleOutputCP();
-  ::SetConsoleMode(output_, ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT |
-                                ENABLE_VIRTUAL_TERMINAL_PROCESSING);
-  ::SetConsoleOutputCP(CP_UTF8);
+  ::GetConsoleCursorInfo(output_, &saved_cursor_);
+  // A line feed on the bottom row scrolls; the cells are written directly.
+  ::SetConsoleMode(output_, ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT);
+  cells_.emplace(output_);
+  cells_->keep_own_cursor(saved_cursor_);
+  player_.emplace(*cells_, info.wAttributes);
   if (input_is_console_ && ::GetConsoleMode(input_, &saved_input_mode_)) {
     // Keys one at a time, unechoed, Ctrl-C among them; resizes reported.
     ::SetConsoleMode(input_, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
@@ -59,36 +56,31 @@ bool WinConsole::open() {
 }
 
 std::pair<int, int> WinConsole::size() const {
-  const auto info = buffer_info(output_);
-  if (!info) return {25, 80};
-  const SMALL_RECT& window = info->srWindow;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(output_, &info)) return {25, 80};
+  const SMALL_RECT& window = info.srWindow;
   return {std::max(1, window.Bottom - window.Top + 1), std::max(1, window.Right - window.Left + 1)};
 }
 
-// The cursor's place in the buffer, counted from the window's top left.
+// The cursor's place, counted from the window's top left; the cells are
+// counted from there on.
 std::optional<terminal::TerminalPosition> WinConsole::cursor_position(int) {
-  const auto info = buffer_info(output_);
-  if (!info) return std::nullopt;
-  const SMALL_RECT& window = info->srWindow;
-  const COORD at = info->dwCursorPosition;
-  if (at.Y < window.Top || at.Y > window.Bottom) return std::nullopt;
-  return terminal::TerminalPosition{
-      at.Y - window.Top + 1, std::clamp(at.X - window.Left, 0, window.Right - window.Left) + 1};
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!is_open() || !::GetConsoleScreenBufferInfo(output_, &info)) return std::nullopt;
+  cells_->look_again();
+  const SMALL_RECT& window = info.srWindow;
+  const int row =
+      std::clamp<int>(info.dwCursorPosition.Y - window.Top, 0, window.Bottom - window.Top);
+  const int column =
+      std::clamp<int>(info.dwCursorPosition.X - window.Left, 0, window.Right - window.Left);
+  player_->cursor_is_at(row, column);
+  return terminal::TerminalPosition{row + 1, column + 1};
 }
 
 void WinConsole::flush() {
   if (pending_.empty()) return;
-  if (is_open()) write_all(pending_);
+  if (is_open()) player_->play(pending_);
   pending_.clear();
-}
-
-void WinConsole::write_all(std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    const auto count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
-    if (!::WriteFile(output_, bytes.data(), count, &written, nullptr) || written == 0) return;
-    bytes.remove_prefix(written);
-  }
 }
 
 void WinConsole::restore() {
@@ -98,20 +90,20 @@ void WinConsole::restore() {
     last();
   }
   flush();
-  write_all(farewell_);
+  player_->play(farewell_);
   give_modes_back();
 }
 
 void WinConsole::restore_after_crash() {
   if (!is_open()) return;
-  write_all(farewell_);
+  player_->play(farewell_);
   give_modes_back();
 }
 
 void WinConsole::give_modes_back() {
   given_back_ = true;
+  ::SetConsoleCursorInfo(output_, &saved_cursor_);
   ::SetConsoleMode(output_, saved_output_mode_);
-  ::SetConsoleOutputCP(saved_output_code_page_);
   if (input_is_console_) ::SetConsoleMode(input_, saved_input_mode_);
 }
 

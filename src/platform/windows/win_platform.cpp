@@ -32,8 +32,19 @@ std::vector<std::string> process_environment() {
 
 }  // namespace
 
+WinPlatform::ProcessStart::ProcessStart() {
+  for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    const HANDLE handle = ::GetStdHandle(which);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    const HANDLE null_device =
+        ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+    if (null_device != INVALID_HANDLE_VALUE) ::SetStdHandle(which, null_device);
+  }
+}
+
 WinPlatform::WinPlatform()
-    : dos_(WinDrives::of_host(), *this, machine_, process_environment(), &standard_) {}
+    : dos_(WinDrives(), *this, machine_, process_environment(), &standard_) {}
 
 void WinPlatform::restore_terminal() {
   standard_.settle();

@@ -46,9 +46,17 @@ class WinPlatform : private ConsoleDevice {
 
   static void give_back_after_crash(void* platform);
 
+  // What the process needs before anything else: a standard handle that it
+  // was started without is NUL, so that reading it is the end of the data
+  // and writing it goes nowhere, as on a DOS where it is redirected there.
+  struct ProcessStart {
+    ProcessStart();
+  };
+
+  ProcessStart process_start_;
   WinLifetime lifetime_{give_back_after_crash, this};
   WinConsole console_;
-  terminal::TerminalVideo video_{console_, {.charset = terminal::Charset::utf8}};
+  terminal::TerminalVideo video_{console_, {.charset = terminal::Charset::utf8, .osc = false}};
   WinRequests requests_{lifetime_, console_, video_};
   // Redirected standard input waits in slices, each one a wait of the
   // program's where the screen is shown and requests are served.
