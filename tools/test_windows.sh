@@ -25,8 +25,8 @@ step() {
   [ "$status" = 0 ] || failed+=("$name")
 }
 
-step "unit suite and number checks" 420 tools/run_ctest.sh windows build/windows
-step "end-to-end tests" 240 tools/windows_e2e.sh
+step "unit suite and number checks" 300 tools/run_ctest.sh windows build/windows
+step "end-to-end tests" 180 tools/windows_e2e.sh
 step "archive" 30 tools/check_windows_zip.sh "$archive"
 
 if [ "${#failed[@]}" -gt 0 ]; then
