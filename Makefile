@@ -13,6 +13,13 @@ PACKAGE_CHECK_PACKAGES := $(DEB_PACKAGES) man-db mandoc
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang libclang-rt-dev libvterm-dev pkg-config
 VALGRIND_PACKAGES := $(BUILD_PACKAGES) valgrind
 PORTABLE_PACKAGES := g++-mingw-w64-x86-64-posix
+# The Windows program is cross-built with mingw-w64 (GoogleTest for it from
+# Debian's sources); its archive needs zip and mandoc; its tests run under
+# wine, the end-to-end ones from a native harness (g++, GoogleTest), and
+# unzip reads the archive back.
+WINDOWS_PACKAGES := cmake ninja-build googletest g++-mingw-w64-x86-64-posix
+WINDOWS_ZIP_PACKAGES := $(WINDOWS_PACKAGES) zip mandoc
+WINDOWS_TEST_PACKAGES := $(WINDOWS_ZIP_PACKAGES) g++ libgtest-dev wine wine64 unzip
 
 # The machines the cross builds are for, by Debian's names (ARCH=arm64), with
 # the GNU triplet of each, the prefix of its cross compiler.
@@ -27,6 +34,10 @@ CROSS_DIR := build/cross-$(ARCH)
 CROSS_PACKAGES := cmake ninja-build googletest pkg-config qemu-user-static g++-$(CROSS_TRIPLET)
 # The Debian package for another machine needs only its cross compiler more.
 DEB_CROSS_PACKAGES := $(if $(filter-out $(NATIVE_ARCH),$(ARCH)),g++-$(CROSS_TRIPLET))
+
+# The version, as the Debian package has it, names the archive for Windows.
+VERSION := $(shell head -n 1 debian/changelog | cut -d ' ' -f 2 | tr -d '()')
+WINDOWS_ZIP := build/vornel-$(VERSION)-win64.zip
 
 # Seconds each fuzz target runs for in `make fuzz`.
 FUZZ_SECONDS ?= 60
@@ -51,9 +62,9 @@ define require_cross_arch
 	  { echo "ARCH=$(ARCH): cross builds are for arm64, armhf, i386 and s390x" >&2; exit 1; }
 endef
 
-.PHONY: build run run-drive test check-includes check-portable test-asan test-cross bench fuzz valgrind install deb \
-	package-check terminal-checks build-deps test-deps cross-deps bench-deps fuzz-deps valgrind-deps portable-deps deb-deps \
-	package-check-deps clean
+.PHONY: build run run-drive test check-includes check-portable test-asan test-cross windows test-windows windows-zip \
+	bench fuzz valgrind install deb package-check terminal-checks build-deps test-deps cross-deps bench-deps fuzz-deps \
+	valgrind-deps portable-deps windows-deps windows-zip-deps windows-test-deps deb-deps package-check-deps clean
 
 build: build-deps
 	cmake --preset release
@@ -118,6 +129,15 @@ valgrind-deps:
 portable-deps:
 	$(call install_packages,$(PORTABLE_PACKAGES))
 
+windows-deps:
+	$(call install_packages,$(WINDOWS_PACKAGES))
+
+windows-zip-deps:
+	$(call install_packages,$(WINDOWS_ZIP_PACKAGES))
+
+windows-test-deps:
+	$(call install_packages,$(WINDOWS_TEST_PACKAGES))
+
 test: test-deps check-includes
 	cmake --preset test
 	cmake --build --preset test
@@ -142,6 +162,32 @@ test-cross: cross-deps
 	cmake --preset cross-$(ARCH)
 	cmake --build --preset cross-$(ARCH)
 	ctest --preset cross-$(ARCH)
+
+# The program for Windows, build/windows/vornel.exe, cross-built with
+# mingw-w64 (the preset windows), GoogleTest built for it once into
+# build/windows/googletest.
+windows: windows-deps
+	tools/build_cross_googletest.sh cmake/toolchains/x86_64-w64-mingw32.cmake build/windows/googletest
+	cmake --preset windows
+	cmake --build --preset windows --target vornel
+
+# The archive for Windows: the program as VORNEL.EXE, README.TXT for a
+# Windows sysop, the manual as plain text and a sample OXVRNL.CFG.
+windows-zip: windows windows-zip-deps
+	tools/windows_zip.sh $(VERSION)
+
+# The Windows build tried under wine: its unit suite and number checks, the
+# end-to-end tests that apply to Windows against vornel.exe (their
+# expectations are the POSIX host's transcripts and files) through a native
+# build of their harness (the preset windows-e2e), and the archive's files.
+# The wine server started first serves the build's listing of the tests too;
+# tools/test_windows.sh stops it.
+test-windows: windows-zip windows-test-deps
+	tools/wine_server.sh start
+	cmake --build --preset windows
+	cmake --preset windows-e2e
+	cmake --build --preset windows-e2e
+	tools/test_windows.sh $(WINDOWS_ZIP)
 
 # The whole suite under the address and undefined-behaviour sanitizers.
 test-asan: test-deps

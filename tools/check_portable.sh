@@ -1,21 +1,19 @@
 #!/usr/bin/env bash
 # Compiles, for Windows with the mingw-w64 cross compiler (syntax only), every
-# source and header of the folders that must not depend on the POSIX host.
+# source and header of the folders that must not depend on the POSIX host,
+# the Windows host's own folder (src/platform/windows/) among them.
 # They see the headers of every folder but src/platform/posix/, so that a
 # POSIX header, a POSIX call or a header of the POSIX host outside it fails
 # here, and so does an include of a POSIX system header there (mingw-w64
-# offers some of them itself). The program's main (src/app/main.cpp) is left
-# out: it chooses the host by the target system and stops with an #error on
-# Windows until a Windows host is built. Prints each folder's result; fails
-# when one fails.
+# offers some of them itself). The program's main (src/app/main.cpp) chooses
+# the host by the target system: here it is compiled with the Windows host.
+# Prints each folder's result; fails when one fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 cxx=${WINDOWS_CXX:-x86_64-w64-mingw32-g++-posix}
-folders=(src/base src/fields src/files src/console src/dialogue src/lifetime src/platform src/app)
-for later in src/platform/terminal src/platform/sim; do
-  if [ -d "$later" ]; then folders+=("$later"); fi
-done
+folders=(src/base src/fields src/files src/console src/dialogue src/lifetime src/platform src/app
+  src/platform/terminal src/platform/sim src/platform/windows)
 
 # The include tree: src/ less platform/posix/.
 work=$(mktemp -d)
@@ -31,7 +29,6 @@ flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Werror -I"$work/include")
 
 compile() {
   case $1 in
-    src/app/main.cpp) return 0 ;;
     *.hpp) printf '#include "%s"\n' "${1#src/}" | "$cxx" "${flags[@]}" -x c++ - ;;
     *) "$cxx" "${flags[@]}" "$1" ;;
   esac
