@@ -42,8 +42,12 @@ check_folder() {
       echo "  $file:"
       grep -m 3 'error' <<<"$output" | sed "s|$work/include/|src/|; s/^/    /"
     fi
-    # mingw-w64 offers some POSIX headers of its own: these count too.
-    grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(unistd|dirent|fcntl|termios|poll|pthread|pwd|dlfcn|sys/[a-z_/]+)\.h>' \
+    # mingw-w64 offers some POSIX headers of its own: these count too,
+    # but for <fcntl.h> in the Windows host, where it is the C library's
+    # own (the modes of _setmode).
+    posix_headers='unistd|dirent|fcntl|termios|poll|pthread|pwd|dlfcn|sys/[a-z_/]+'
+    [ "$1" = src/platform/windows ] && posix_headers=${posix_headers/fcntl|/}
+    grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*<($posix_headers)\.h>" \
       "$file" | sed "s|^|  $file:|"
   done >"$2"
 }

@@ -32,6 +32,9 @@ int print(const vornel::app::CommandLineAnswer& answer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  vornel::platform::windows::binary_c_streams();
+#endif
   if (const auto answer =
           vornel::app::command_line_answer({argv + (argc > 0 ? 1 : 0), argv + argc})) {
     return print(*answer);

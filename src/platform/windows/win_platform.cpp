@@ -1,6 +1,10 @@
 #include "platform/windows/win_platform.hpp"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
+
+#include <cstdio>
 
 namespace vornel::platform::windows {
 
@@ -31,6 +35,11 @@ std::vector<std::string> process_environment() {
 }
 
 }  // namespace
+
+void binary_c_streams() {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
 
 WinPlatform::ProcessStart::ProcessStart() {
   for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {

@@ -16,6 +16,11 @@
 
 namespace vornel::platform::windows {
 
+// The C library's standard output and error in binary mode, as on every
+// other host, so that what it prints (the answers to the command line) has
+// the same bytes everywhere: a line ends with LF alone.
+void binary_c_streams();
+
 // The real platform on Windows: the host's own drives as the DOS drives,
 // the console as monitor and keyboard. The console is opened only at the
 // first screen or keyboard operation, so a run with both standard handles

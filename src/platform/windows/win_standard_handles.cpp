@@ -128,19 +128,32 @@ std::optional<std::size_t> WinStandardHandles::read_pipe(std::span<std::uint8_t>
     DWORD held = 0;
     if (!::PeekNamedPipe(in, nullptr, 0, nullptr, &held, nullptr)) {
       if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
+      if (::GetLastError() == ERROR_NOT_SUPPORTED) return read_unpeekable_pipe(into);
       return std::nullopt;
     }
-    if (held > 0) {
-      DWORD n = 0;
-      const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(into.size(), held));
-      if (::ReadFile(in, into.data(), wanted, &n, nullptr)) return n;
-      if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
-      return std::nullopt;
-    }
+    if (held > 0) return read_held(into.first(std::min<std::size_t>(into.size(), held)));
     if (first) write_out();
     before_wait_();
     ::Sleep(kWaitSlice);
   }
+}
+
+// A pipe that cannot tell what it holds (wine's, from the Unix side) is read
+// one byte at a time, after what was written has gone out: a read may then
+// wait, but never takes a byte beyond the one the program asks for.
+std::optional<std::size_t> WinStandardHandles::read_unpeekable_pipe(std::span<std::uint8_t> into) {
+  write_out();
+  before_wait_();
+  return read_held(into.first(1));
+}
+
+std::optional<std::size_t> WinStandardHandles::read_held(std::span<std::uint8_t> into) {
+  DWORD n = 0;
+  if (::ReadFile(standard_handle(0), into.data(), static_cast<DWORD>(into.size()), &n, nullptr)) {
+    return n;
+  }
+  if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
+  return std::nullopt;
 }
 
 void WinStandardHandles::before_other_files() {

@@ -52,6 +52,8 @@ class WinStandardHandles {
   void write_out();
   std::optional<std::size_t> read_file(std::span<std::uint8_t> into);
   std::optional<std::size_t> read_pipe(std::span<std::uint8_t> into);
+  std::optional<std::size_t> read_unpeekable_pipe(std::span<std::uint8_t> into);
+  std::optional<std::size_t> read_held(std::span<std::uint8_t> into);
 
   std::function<void()> before_wait_;
   mutable std::array<std::optional<bool>, 3> console_;
