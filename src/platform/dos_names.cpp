@@ -116,6 +116,19 @@ std::optional<DosDevice> dos_device(std::string_view part) {
   return std::nullopt;
 }
 
+std::vector<std::string_view> path_parts(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  if (!path.empty() && (path[0] == '\\' || path[0] == '/')) start = 1;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = path.size();
+    parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
 std::uint32_t fnv1a(std::string_view bytes, std::uint32_t hash) {
   for (unsigned char c : bytes) hash = (hash ^ c) * 16777619u;
   return hash;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vornel::platform {
 
@@ -57,6 +58,11 @@ std::string alias(std::string_view name);
 // The name under which a host entry appears to DOS: its short form, or its
 // alias when it has none.
 std::string dos_name(std::string_view host_name);
+
+// The parts of a DOS path, split at each backslash (or slash); a leading
+// one, which roots the path, is not a part ("\BBS\NODES\" is BBS, NODES
+// and an empty last part).
+std::vector<std::string_view> path_parts(std::string_view path);
 
 // The devices that DOS knows by name in every directory, with or without an
 // extension: NUL, CON, AUX, PRN, COM1 to COM4, LPT1 to LPT3, CLOCK$.

@@ -293,17 +293,7 @@ HostDisk::Place refused(std::uint16_t error, std::string host_path = {}) {
 // the drive `letter`.
 std::optional<std::vector<std::string_view>> dos_parts(std::string_view path, char letter) {
   if (path.size() < 2 || path[1] != ':' || upper(path[0]) != letter) return std::nullopt;
-  path.remove_prefix(2);
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  if (!path.empty() && (path[0] == '\\' || path[0] == '/')) start = 1;
-  while (start <= path.size()) {
-    std::size_t end = path.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = path.size();
-    parts.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
+  return path_parts(path.substr(2));
 }
 
 }  // namespace

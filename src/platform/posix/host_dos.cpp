@@ -40,37 +40,20 @@ std::uint8_t drive_of(DosPath path) {
   return static_cast<std::uint8_t>(upper(path.path[0]) - 'A');
 }
 
-// DOS gives a hardware condition the extended error 13h plus its code.
-constexpr std::uint16_t kCriticalExtendedBase = 0x13;
-
 }  // namespace
 
 HostDos::HostDos(const SystemCalls& calls, HostDrives drives, ConsoleDevice& console,
                  Machine& machine, std::vector<std::string> environment,
                  RedirectedStandardHandles* standard)
-    : calls_(calls),
+    : HostedDos(machine),
+      calls_(calls),
       drives_(std::move(drives)),
       console_(console),
-      machine_(machine),
       environment_(std::move(environment)),
       standard_(standard) {}
 
 void HostDos::before_other_files() {
   if (standard_) standard_->before_other_files();
-}
-
-std::uint16_t HostDos::fail(std::uint16_t code, std::uint16_t extended) {
-  extended_error_ = extended ? extended : code;
-  return code;
-}
-
-// A hardware condition: the extended error DOS gives it (13h plus its code)
-// is recorded first, then the critical-error interrupt comes, whose handler
-// may abandon the request. A handler that returns leaves the request refused.
-std::uint16_t HostDos::critical_failure(std::uint8_t code, bool disk) {
-  fail(dos_error::access_denied, static_cast<std::uint16_t>(kCriticalExtendedBase + code));
-  interrupt(machine_, vector_number::critical_error, {{code, disk}});
-  return dos_error::access_denied;
 }
 
 // Maps a host error of an open, create or close onto the DOS error code.

@@ -7,7 +7,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/console_dos.hpp"
+#include "platform/hosted_dos.hpp"
 #include "platform/machine.hpp"
 #include "platform/posix/host_disk.hpp"
 #include "platform/posix/host_drives.hpp"
@@ -30,7 +30,7 @@ namespace vornel::platform::posix {
 // opened for writing is locked from its open to its close (a second writer,
 // or a reader that honours locks, is refused with a sharing violation), and
 // a cut is made at once, so a reader finds the old bytes, none, or the new.
-class HostDos final : public ConsoleDos {
+class HostDos final : public HostedDos {
  public:
   // Every system call on files is made through `calls`, which must outlive
   // this DOS.
@@ -42,7 +42,6 @@ class HostDos final : public ConsoleDos {
   std::uint16_t close(Handle handle) override;
   void write_each(Handle handle, std::span<const std::uint8_t> bytes) override;
   std::uint16_t set_device_information(Handle handle, std::uint16_t word) override;
-  std::uint16_t extended_error() override { return extended_error_; }
   void disk_reset() override {}
   std::uint8_t current_drive() override { return drives_.current_drive(); }
   DosResult<std::string> current_directory(std::uint8_t drive) override;
@@ -61,8 +60,6 @@ class HostDos final : public ConsoleDos {
   DosResult<std::uint16_t> other_information(Handle handle) override;
 
   DosResult<Handle> open_device(DosDevice device);
-  std::uint16_t fail(std::uint16_t code, std::uint16_t extended = 0);
-  std::uint16_t critical_failure(std::uint8_t code, bool disk);
   std::uint16_t from_errno(int error);
   std::uint16_t write_failure(Handle handle, int error);
   void before_other_files();
@@ -80,7 +77,6 @@ class HostDos final : public ConsoleDos {
   const SystemCalls& calls_;
   HostDrives drives_;
   ConsoleDevice& console_;
-  Machine& machine_;
   std::vector<std::string> environment_;
   RedirectedStandardHandles* standard_;
   std::set<Handle> console_handles_;  // handles of CON
@@ -91,7 +87,6 @@ class HostDos final : public ConsoleDos {
   // The device information of the files opened by name.
   std::map<Handle, std::uint16_t> opened_;
   mutable std::array<std::optional<bool>, 3> standard_is_terminal_;
-  std::uint16_t extended_error_ = 0;
   bool break_checking_ = false;
 };
 

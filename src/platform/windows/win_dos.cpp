@@ -22,9 +22,6 @@ constexpr Handle kFirstFileHandle = 5;
 constexpr Handle kHandleLimit = 255;
 // A line to a pipe goes out in one write up to this many bytes.
 constexpr std::size_t kPipeLine = 4096;
-// DOS gives a hardware condition the extended error 13h plus its code.
-constexpr std::uint16_t kCriticalExtendedBase = 0x13;
-
 constexpr DWORD kStandard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
 
 std::uint8_t drive_of(DosPath path) {
@@ -91,9 +88,9 @@ WinDos::OpenFile WinDos::opened(NativeHandle native, bool reads, bool writes) {
 
 WinDos::WinDos(WinDrives drives, ConsoleDevice& console, Machine& machine,
                std::vector<std::string> environment, WinStandardHandles* standard)
-    : drives_(std::move(drives)),
+    : HostedDos(machine),
+      drives_(std::move(drives)),
       console_(console),
-      machine_(machine),
       environment_(std::move(environment)),
       standard_(standard) {}
 
@@ -103,20 +100,6 @@ WinDos::~WinDos() {
 
 void WinDos::before_other_files() {
   if (standard_) standard_->before_other_files();
-}
-
-std::uint16_t WinDos::fail(std::uint16_t code, std::uint16_t extended) {
-  extended_error_ = extended ? extended : code;
-  return code;
-}
-
-// A hardware condition: the extended error DOS gives it (13h plus its code)
-// is recorded first, then the critical-error interrupt comes, whose handler
-// may abandon the request. A handler that returns leaves the request refused.
-std::uint16_t WinDos::critical_failure(std::uint8_t code, bool disk) {
-  fail(dos_error::access_denied, static_cast<std::uint16_t>(kCriticalExtendedBase + code));
-  interrupt(machine_, vector_number::critical_error, {{code, disk}});
-  return dos_error::access_denied;
 }
 
 std::uint16_t WinDos::from_win32(std::uint32_t error, bool disk) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_dos.hpp"
+#include "platform/hosted_dos.hpp"
 #include "platform/machine.hpp"
 #include "platform/windows/win_drives.hpp"
 #include "platform/windows/win_shared_files.hpp"
@@ -31,7 +31,7 @@ namespace vornel::platform::windows {
 // Windows enforces the lock against every other handle, this run's own
 // included: the handles of this run to a file it holds all reach it through
 // the handle that holds it, each at its own place.
-class WinDos final : public ConsoleDos {
+class WinDos final : public HostedDos {
  public:
   WinDos(WinDrives drives, ConsoleDevice& console, Machine& machine,
          std::vector<std::string> environment, WinStandardHandles* standard = nullptr);
@@ -44,7 +44,6 @@ class WinDos final : public ConsoleDos {
   std::uint16_t close(Handle handle) override;
   void write_each(Handle handle, std::span<const std::uint8_t> bytes) override;
   std::uint16_t set_device_information(Handle handle, std::uint16_t word) override;
-  std::uint16_t extended_error() override { return extended_error_; }
   void disk_reset() override {}
   std::uint8_t current_drive() override { return drives_.current_drive(); }
   DosResult<std::string> current_directory(std::uint8_t drive) override;
@@ -80,8 +79,6 @@ class WinDos final : public ConsoleDos {
 
   DosResult<Handle> open_device(DosDevice device);
   DosResult<Handle> add(OpenFile file, std::uint8_t drive);
-  std::uint16_t fail(std::uint16_t code, std::uint16_t extended = 0);
-  std::uint16_t critical_failure(std::uint8_t code, bool disk);
   std::uint16_t from_win32(std::uint32_t error, bool disk = true);
   void before_other_files();
   bool holds(const FileIdentity& file) const;
@@ -97,12 +94,10 @@ class WinDos final : public ConsoleDos {
 
   WinDrives drives_;
   ConsoleDevice& console_;
-  Machine& machine_;
   std::vector<std::string> environment_;
   WinStandardHandles* standard_;
   std::map<Handle, OpenFile> files_;
   mutable std::array<std::optional<bool>, 3> standard_is_console_;
-  std::uint16_t extended_error_ = 0;
   bool break_checking_ = false;
 };
 

@@ -62,23 +62,10 @@ bool reached(const Entry& entry, std::string_view name, std::string_view part, b
   return dos_name(name) == part;
 }
 
-std::vector<std::string_view> split_parts(std::string_view path) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  if (!path.empty() && (path[0] == '\\' || path[0] == '/')) start = 1;
-  while (start <= path.size()) {
-    std::size_t end = path.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = path.size();
-    parts.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
 // The parts of a full DOS path after its drive; none when it has no drive.
 std::optional<std::vector<std::string_view>> dos_parts(std::string_view path) {
   if (path.size() < 2 || path[1] != ':') return std::nullopt;
-  return split_parts(path.substr(2));
+  return path_parts(path.substr(2));
 }
 
 std::vector<std::wstring> split_host(std::wstring_view path) {
