@@ -156,6 +156,14 @@ void TerminalCanvas::draw(int row, int column, Cell look) {
   at_column_ = column + 1 < columns_ ? column + 1 : -1;
 }
 
+void TerminalCanvas::erase_to_blanks(int row, int column, int count, Cell look) {
+  move_to(row, column);
+  set_pen(look);
+  output_.send(erase_characters(count));
+  Row& r = rows_[row];
+  std::fill_n(r.cells.begin() + column, count, look);
+}
+
 // Erasing and scrolling fill with the pen's background on most terminals:
 // the default one, so the new cells look erased.
 void TerminalCanvas::background_for_erase() {

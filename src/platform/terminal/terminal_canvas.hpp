@@ -74,6 +74,10 @@ class TerminalCanvas {
   }
 
   void draw(int row, int column, Cell look);
+  // `count` cells from `column` on show the blank `look`, erased in its
+  // background rather than written, so that no terminal takes them for
+  // text; the cursor stays at `column`.
+  void erase_to_blanks(int row, int column, int count, Cell look);
   // Erases the row from `column` to the terminal's right edge, in the
   // terminal's default colours.
   void erase_rest(int row, int column);

@@ -73,6 +73,14 @@ inline std::string cursor_to_column(int column) {
   return csi_with_count(column, 'G');
 }
 
+// CSI n X: erases n cells from the cursor on, which take the pen's
+// background; the cursor stays. A terminal that wraps its rows anew when its
+// window narrows counts erased cells as no text, where it counts written
+// blanks as text.
+inline std::string erase_characters(int count) {
+  return csi_with_count(count, 'X');
+}
+
 // ---- Cursor shape ----
 
 // CSI n SP q (DECSCUSR): the cursor's shape, 0 the terminal's own, 1 a

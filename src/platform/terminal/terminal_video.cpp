@@ -255,12 +255,38 @@ void TerminalVideo::draw_row(int row, int terminal_row) {
   if (std::any_of(cells, cells + shell_columns, [](Cell c) { return c != kBlank; })) {
     canvas_.keep_shell_text(terminal_row, 0);
   }
-  for (int c = 0; c < canvas_.width(); ++c) {
+  const int blanks_from = trailing_blanks(cells, terminal_row);
+  for (int c = 0; c < blanks_from; ++c) {
     if (canvas_.shell_cell(terminal_row, c)) continue;
     const Cell want = look_of(cells[c]);
     if (want != canvas_.shown(terminal_row, c)) canvas_.draw(terminal_row, c, want);
   }
+  // The blanks that end the row are erased in their colour, not written:
+  // a terminal that wraps its rows anew when its window narrows (tmux) then
+  // takes the row for no longer than its text.
+  for (int c = blanks_from; c < canvas_.width(); ++c) {
+    const Cell want = look_of(cells[c]);
+    if (want != canvas_.shown(terminal_row, c)) {
+      canvas_.erase_to_blanks(terminal_row, c, canvas_.width() - c, want);
+      break;
+    }
+  }
   if (canvas_.rest_unknown(terminal_row)) canvas_.erase_rest(terminal_row, canvas_.width());
+}
+
+// Where the blanks of one colour that end the row start (the width when the
+// row ends in something else); the shell's text kept on the row is never
+// among them.
+int TerminalVideo::trailing_blanks(const Cell* cells, int terminal_row) const {
+  const int width = canvas_.width();
+  const Cell last = look_of(cells[width - 1]);
+  if (cell_char(last) != ' ') return width;
+  int from = width;
+  while (from > 0 && look_of(cells[from - 1]) == last &&
+         !canvas_.shell_cell(terminal_row, from - 1)) {
+    --from;
+  }
+  return from;
 }
 
 // The shape found at start stands for the terminal's own cursor; otherwise

@@ -84,6 +84,7 @@ class TerminalVideo : public TextModeAdapter {
   void keep_window();
   void draw();
   void draw_row(int row, int terminal_row);
+  int trailing_blanks(const Cell* cells, int terminal_row) const;
   int cursor_style() const;
   int cursor_colour() const;
 

@@ -158,6 +158,11 @@ void ConsolePlayer::play_csi(std::string_view parameters, char final_byte) {
       row_ = std::min(rows_ - 1, count - 1);
       column_ = std::min(columns_ - 1, std::max(1, n.size() > 1 ? n[1] : 1) - 1);
       break;
+    case 'X':
+      if (column_ < columns_) {
+        cells_.fill(row_, column_, std::min(count, columns_ - column_), attribute());
+      }
+      break;
     case 'K':
       if (n[0] == 0 && column_ < columns_) {
         cells_.fill(row_, column_, columns_ - column_, attribute());

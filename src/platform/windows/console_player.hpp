@@ -42,6 +42,7 @@ class ConsoleCells {
 //   ESC M          one row up, the window scrolling down from its top row
 //   CSI n A B C D  up, down, right, left (at least one, within the window)
 //   CSI n G        to column n; CSI r ; c H to row r, column c
+//   CSI n X        n cells erased from the cursor on, which stays
 //   CSI K, CSI J   erased to the end of the row, of the window, in the
 //                  current background
 //   CSI ... m      colours: 0 (the console's own), 30-37, 90-97, 39, 40-47,

@@ -100,10 +100,10 @@ TEST(MonitorOutput, ACharacterTypedAtTheEndOfALineCostsOneByte) {
   typing.screen.show_text("> ", base::Ending::none);
   typing.screen.show_cursor({7, 7});
   monitor.video().present();
-  // The whole row in the PC's colours, blanks on black too; the cursor in
-  // the light grey of the blank it stands on.
-  EXPECT_EQ(monitor.received(), "\x1b[6n\x1b[0;94;40m>" + std::string(79, ' ') +
-                                    "\x1b[3G\x1b[3 q\x1b]12;#aaaaaa\x1b\\");
+  // The whole row in the PC's colours, the blanks that end it erased on
+  // black (the cursor steps over the first of them by writing it again); the
+  // cursor in the light grey of the blank it stands on.
+  EXPECT_EQ(monitor.received(), "\x1b[6n\x1b[0;94;40m>\x1b[79X \x1b[3 q\x1b]12;#aaaaaa\x1b\\");
   for (char ch : std::string("Hi there")) {
     typing.screen.put_on_screen(static_cast<unsigned char>(ch), true);
     typing.screen.show_cursor({7, 7});
