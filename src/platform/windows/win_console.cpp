@@ -49,8 +49,10 @@ bool WinConsole::open() {
   cells_->keep_own_cursor(saved_cursor_);
   player_.emplace(*cells_, info.wAttributes);
   if (input_is_console_ && ::GetConsoleMode(input_, &saved_input_mode_)) {
-    // Keys one at a time, unechoed, Ctrl-C among them; resizes reported.
-    ::SetConsoleMode(input_, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
+    // Keys one at a time, unechoed, Ctrl-C among them; resizes reported; a
+    // selection with the mouse as the user had it.
+    ::SetConsoleMode(input_, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS |
+                                 (saved_input_mode_ & ENABLE_QUICK_EDIT_MODE));
   }
   return true;
 }
