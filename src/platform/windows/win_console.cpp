@@ -2,21 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/windows/win_standard_handles.hpp"
+
 namespace vornel::platform::windows {
 
-namespace {
-
-bool is_console(HANDLE handle) {
-  DWORD mode = 0;
-  return handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetConsoleMode(handle, &mode);
-}
-
-}  // namespace
-
 WinConsole::WinConsole()
-    : input_(::GetStdHandle(STD_INPUT_HANDLE)),
-      input_is_console_(is_console(input_)),
-      output_is_console_(is_console(::GetStdHandle(STD_OUTPUT_HANDLE))) {}
+    : input_(standard_host_handle(0)),
+      input_is_console_(is_console_handle(input_)),
+      output_is_console_(is_console_handle(standard_host_handle(1))) {}
 
 WinConsole::~WinConsole() {
   restore();
@@ -27,7 +20,7 @@ bool WinConsole::open() {
   if (open_tried_) return is_open();
   open_tried_ = true;
   if (!serves_console()) return false;
-  HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE output = standard_host_handle(1);
   if (!output_is_console_) {
     output = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);

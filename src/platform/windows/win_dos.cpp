@@ -22,8 +22,6 @@ constexpr Handle kFirstFileHandle = 5;
 constexpr Handle kHandleLimit = 255;
 // A line to a pipe goes out in one write up to this many bytes.
 constexpr std::size_t kPipeLine = 4096;
-constexpr DWORD kStandard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
-
 std::uint8_t drive_of(DosPath path) {
   return static_cast<std::uint8_t>(upper(path.path[0]) - 'A');
 }
@@ -262,8 +260,7 @@ bool WinDos::is_console(Handle handle) const {
   }
   if (standard_) return standard_->is_console(handle);
   std::optional<bool>& known = standard_is_console_[handle];
-  DWORD mode = 0;
-  if (!known) known = ::GetConsoleMode(::GetStdHandle(kStandard[handle]), &mode) != 0;
+  if (!known) known = is_console_handle(standard_host_handle(handle));
   return *known;
 }
 
@@ -303,8 +300,8 @@ DosResult<std::uint16_t> WinDos::read_other(Handle handle, std::span<std::uint8_
 DosResult<std::uint16_t> WinDos::read_standard(Handle handle, std::span<std::uint8_t> into) {
   handle == 0 ? console_.wait_for_input() : console_.serve_requests();
   DWORD n = 0;
-  if (!::ReadFile(::GetStdHandle(kStandard[handle]), into.data(), static_cast<DWORD>(into.size()),
-                  &n, nullptr) &&
+  if (!::ReadFile(standard_host_handle(handle), into.data(), static_cast<DWORD>(into.size()), &n,
+                  nullptr) &&
       ::GetLastError() != ERROR_BROKEN_PIPE) {
     return {0, fail(dos_error::access_denied)};
   }
@@ -336,7 +333,7 @@ DosResult<std::uint16_t> WinDos::write_other(Handle handle, std::span<const std:
 // condition. A write of nothing cuts a file there.
 DosResult<std::uint16_t> WinDos::write_standard(Handle handle,
                                                 std::span<const std::uint8_t> bytes) {
-  const HANDLE native = ::GetStdHandle(kStandard[handle]);
+  const HANDLE native = standard_host_handle(handle);
   if (bytes.empty()) {
     if (::GetFileType(native) == FILE_TYPE_DISK && !::SetEndOfFile(native)) {
       return {0, fail(dos_error::access_denied)};
@@ -443,7 +440,7 @@ DosResult<std::uint16_t> WinDos::other_information(Handle handle) {
     return {found->second.information, dos_error::none};
   }
   if (handle > 2) return {0, fail(dos_error::invalid_handle)};
-  return {information_of(::GetStdHandle(kStandard[handle]), current_drive()), dos_error::none};
+  return {information_of(standard_host_handle(handle), current_drive()), dos_error::none};
 }
 
 std::uint16_t WinDos::set_device_information(Handle handle, std::uint16_t) {

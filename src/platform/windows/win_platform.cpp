@@ -6,19 +6,11 @@
 
 #include <cstdio>
 
+#include "platform/windows/win_names.hpp"
+
 namespace vornel::platform::windows {
 
 namespace {
-
-std::string utf8_of(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                        nullptr, nullptr);
-  return bytes;
-}
 
 // The entries of the process's environment, "NAME=value" each. The entries
 // that Windows keeps for itself (the current directory of each drive, as
@@ -28,7 +20,7 @@ std::vector<std::string> process_environment() {
   wchar_t* block = ::GetEnvironmentStringsW();
   if (!block) return environment;
   for (const wchar_t* entry = block; *entry; entry += std::wcslen(entry) + 1) {
-    if (entry[0] != L'=') environment.push_back(utf8_of(entry));
+    if (entry[0] != L'=') environment.push_back(narrow_name(entry));
   }
   ::FreeEnvironmentStringsW(block);
   return environment;

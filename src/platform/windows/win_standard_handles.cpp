@@ -9,15 +9,20 @@ namespace vornel::platform::windows {
 
 namespace {
 
-constexpr DWORD kStandard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
 // A wait for a pipe to hold bytes is made in slices of this many milliseconds.
 constexpr DWORD kWaitSlice = 10;
 
-HANDLE standard_handle(Handle handle) {
+}  // namespace
+
+NativeHandle standard_host_handle(Handle handle) {
+  static constexpr DWORD kStandard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
   return ::GetStdHandle(kStandard[handle]);
 }
 
-}  // namespace
+bool is_console_handle(NativeHandle handle) {
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetConsoleMode(handle, &mode);
+}
 
 WinStandardHandles::WinStandardHandles(std::function<void()> before_wait)
     : before_wait_(std::move(before_wait)) {}
@@ -29,8 +34,7 @@ WinStandardHandles::~WinStandardHandles() {
 bool WinStandardHandles::is_console(Handle handle) const {
   if (handle > 2) return false;
   std::optional<bool>& known = console_[handle];
-  DWORD mode = 0;
-  if (!known) known = ::GetConsoleMode(standard_handle(handle), &mode) != 0;
+  if (!known) known = is_console_handle(standard_host_handle(handle));
   return *known;
 }
 
@@ -46,7 +50,7 @@ void WinStandardHandles::write_output(std::span<const std::uint8_t> bytes) {
 // A write that is refused (a full disk, a reader that has gone) is passed
 // over: the rest is dropped.
 void WinStandardHandles::write_out() {
-  const HANDLE out = standard_handle(1);
+  const HANDLE out = standard_host_handle(1);
   for (std::size_t at = 0; at < output_.size();) {
     DWORD done = 0;
     if (!::WriteFile(out, output_.data() + at, static_cast<DWORD>(output_.size() - at), &done,
@@ -61,7 +65,7 @@ void WinStandardHandles::write_out() {
 
 WinStandardHandles::Kind WinStandardHandles::input_kind() {
   if (input_kind_) return *input_kind_;
-  switch (::GetFileType(standard_handle(0))) {
+  switch (::GetFileType(standard_host_handle(0))) {
     case FILE_TYPE_DISK:
       return *(input_kind_ = Kind::file);
     case FILE_TYPE_PIPE:
@@ -89,7 +93,7 @@ std::optional<std::size_t> WinStandardHandles::read_input(std::span<std::uint8_t
 
 // Read at its place, the file pointer left where it was found until settled.
 std::optional<std::size_t> WinStandardHandles::read_file(std::span<std::uint8_t> into) {
-  const HANDLE in = standard_handle(0);
+  const HANDLE in = standard_host_handle(0);
   if (!used_) {
     LARGE_INTEGER at{};
     if (!::SetFilePointerEx(in, {}, &at, FILE_CURRENT)) return std::nullopt;
@@ -122,7 +126,7 @@ std::optional<std::size_t> WinStandardHandles::read_file(std::span<std::uint8_t>
 // first, and the wait is made in slices. The end of the pipe is a broken
 // pipe, or (under some hosts) a read of nothing that succeeds.
 std::optional<std::size_t> WinStandardHandles::read_pipe(std::span<std::uint8_t> into) {
-  const HANDLE in = standard_handle(0);
+  const HANDLE in = standard_host_handle(0);
   if (into.empty()) return 0;
   for (bool first = true;; first = false) {
     DWORD held = 0;
@@ -149,7 +153,8 @@ std::optional<std::size_t> WinStandardHandles::read_unpeekable_pipe(std::span<st
 
 std::optional<std::size_t> WinStandardHandles::read_held(std::span<std::uint8_t> into) {
   DWORD n = 0;
-  if (::ReadFile(standard_handle(0), into.data(), static_cast<DWORD>(into.size()), &n, nullptr)) {
+  if (::ReadFile(standard_host_handle(0), into.data(), static_cast<DWORD>(into.size()), &n,
+                 nullptr)) {
     return n;
   }
   if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
@@ -168,7 +173,7 @@ void WinStandardHandles::settle() {
   if (input_kind_ == Kind::file && used_) {
     LARGE_INTEGER at{};
     at.QuadPart = static_cast<LONGLONG>(*used_);
-    ::SetFilePointerEx(standard_handle(0), at, nullptr, FILE_BEGIN);
+    ::SetFilePointerEx(standard_host_handle(0), at, nullptr, FILE_BEGIN);
   }
 }
 

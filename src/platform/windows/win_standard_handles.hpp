@@ -12,6 +12,11 @@
 
 namespace vornel::platform::windows {
 
+// The host's handle of standard handle 0, 1 or 2.
+NativeHandle standard_host_handle(Handle handle);
+// Whether a host handle is a console's (its console mode can be read).
+bool is_console_handle(NativeHandle handle);
+
 // The standard handles of the process that are not the console:
 //   - standard output is collected, and written out before any other file is
 //     touched, before standard input waits, and when settled;
