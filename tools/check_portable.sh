@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 
 cxx=${WINDOWS_CXX:-x86_64-w64-mingw32-g++-posix}
 folders=(src/base src/fields src/files src/console src/dialogue src/lifetime src/platform src/app
-  src/platform/terminal src/platform/sim src/platform/windows)
+  src/platform/pc src/platform/dos src/platform/terminal src/platform/sim src/platform/windows)
 
 # The include tree: src/ less platform/posix/.
 work=$(mktemp -d)

@@ -4,7 +4,7 @@
 
 #include "base/runtime_error.hpp"
 #include "base/text.hpp"
-#include "platform/dos_names.hpp"
+#include "platform/dos/names.hpp"
 
 namespace vornel::files {
 

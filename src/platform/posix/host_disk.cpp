@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "base/text.hpp"
-#include "platform/dos_names.hpp"
+#include "platform/dos/names.hpp"
 #include "platform/posix/system_calls.hpp"
 
 namespace vornel::platform::posix {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/dos.hpp"
-#include "platform/dos_names.hpp"
+#include "platform/dos/names.hpp"
 #include "platform/posix/system_calls.hpp"
 
 namespace vornel::platform::posix {

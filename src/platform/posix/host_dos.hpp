@@ -7,7 +7,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/hosted_dos.hpp"
+#include "platform/dos/hosted_dos.hpp"
 #include "platform/machine.hpp"
 #include "platform/posix/host_disk.hpp"
 #include "platform/posix/host_drives.hpp"

@@ -5,7 +5,7 @@
 #include "platform/platform.hpp"
 #include "platform/posix/host_dos.hpp"
 #include "platform/posix/host_keyboard.hpp"
-#include "platform/host_machine.hpp"
+#include "platform/pc/host_machine.hpp"
 #include "platform/posix/outside_requests.hpp"
 #include "platform/posix/standard_handles.hpp"
 #include "platform/posix/system_calls.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_dos.hpp"
+#include "platform/dos/console_dos.hpp"
 #include "platform/dos.hpp"
 #include "platform/machine.hpp"
 #include "platform/sim/dos_faults.hpp"

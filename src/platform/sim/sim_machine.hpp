@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/plain_machine.hpp"
+#include "platform/pc/plain_machine.hpp"
 
 namespace vornel::platform::sim {
 

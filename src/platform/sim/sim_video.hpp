@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/text_mode_adapter.hpp"
+#include "platform/pc/text_mode_adapter.hpp"
 
 namespace vornel::platform::sim {
 

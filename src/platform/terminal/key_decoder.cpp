@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc_keys.hpp"
+#include "platform/pc/pc_keys.hpp"
 #include "platform/terminal/cp437.hpp"
 
 // The terminal's bytes and the PC key words that decode_key makes of them:

@@ -7,7 +7,7 @@
 #include "platform/terminal/charset.hpp"
 #include "platform/terminal/terminal_output.hpp"
 #include "platform/terminal/tracked_output.hpp"
-#include "platform/text_mode_adapter.hpp"
+#include "platform/pc/text_mode_adapter.hpp"
 
 namespace vornel::platform::terminal {
 

@@ -4,7 +4,7 @@
 #include "platform/terminal/console_terminal.hpp"
 #include "platform/terminal/plain_terminal.hpp"
 #include "platform/terminal/terminal_canvas.hpp"
-#include "platform/text_mode_adapter.hpp"
+#include "platform/pc/text_mode_adapter.hpp"
 
 namespace vornel::platform::terminal {
 

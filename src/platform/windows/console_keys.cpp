@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/pc_keys.hpp"
+#include "platform/pc/pc_keys.hpp"
 #include "platform/terminal/cp437.hpp"
 
 namespace vornel::platform::windows {

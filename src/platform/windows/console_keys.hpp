@@ -25,7 +25,7 @@ struct ConsoleKey {
 // Keys are told by their virtual key first, not by their character: a
 // console may send Esc with character 0. The cursor keys, F1 to F12, Esc,
 // Backspace, Tab and Enter give the PC's words for them with the modifiers
-// held (see platform/pc_keys.hpp). A character below 80h carries the scan
+// held (see platform/pc/pc_keys.hpp). A character below 80h carries the scan
 // code of the record (the physical key), or that of the US layout where
 // the record has none; with Alt it is that key's Alt form; with Ctrl and Alt
 // both held it is a character of AltGr and is taken as typed. A character

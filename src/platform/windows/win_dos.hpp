@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosted_dos.hpp"
+#include "platform/dos/hosted_dos.hpp"
 #include "platform/machine.hpp"
 #include "platform/windows/win_drives.hpp"
 #include "platform/windows/win_shared_files.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/dos.hpp"
-#include "platform/dos_names.hpp"
+#include "platform/dos/names.hpp"
 
 namespace vornel::platform::windows {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "platform/pc_keys.hpp"
+#include "platform/pc/pc_keys.hpp"
 
 namespace vornel::platform::windows {
 

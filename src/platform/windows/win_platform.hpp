@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_device.hpp"
-#include "platform/host_machine.hpp"
+#include "platform/dos/console_device.hpp"
+#include "platform/pc/host_machine.hpp"
 #include "platform/platform.hpp"
 #include "platform/terminal/terminal_video.hpp"
 #include "platform/windows/win_console.hpp"

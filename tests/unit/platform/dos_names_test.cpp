@@ -1,4 +1,4 @@
-#include "platform/dos_names.hpp"
+#include "platform/dos/names.hpp"
 
 #include <gtest/gtest.h>
 

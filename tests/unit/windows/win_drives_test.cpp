@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/dos_names.hpp"
+#include "platform/dos/names.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vornel::platform::windows {

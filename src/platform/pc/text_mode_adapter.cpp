@@ -1,4 +1,4 @@
-#include "platform/text_mode_adapter.hpp"
+#include "platform/pc/text_mode_adapter.hpp"
 
 #include <algorithm>
 

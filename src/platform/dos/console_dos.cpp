@@ -1,4 +1,4 @@
-#include "platform/console_dos.hpp"
+#include "platform/dos/console_dos.hpp"
 
 namespace vornel::platform {
 

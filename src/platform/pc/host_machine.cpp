@@ -1,4 +1,4 @@
-#include "platform/host_machine.hpp"
+#include "platform/pc/host_machine.hpp"
 
 #include <cfenv>
 

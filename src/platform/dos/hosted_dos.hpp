@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/console_dos.hpp"
+#include "platform/dos/console_dos.hpp"
 #include "platform/machine.hpp"
 
 namespace vornel::platform {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/plain_machine.hpp"
+#include "platform/pc/plain_machine.hpp"
 
 namespace vornel::platform {
 

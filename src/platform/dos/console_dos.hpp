@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/console_device.hpp"
+#include "platform/dos/console_device.hpp"
 #include "platform/dos.hpp"
 
 namespace vornel::platform {

@@ -1,4 +1,4 @@
-#include "platform/plain_machine.hpp"
+#include "platform/pc/plain_machine.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/pc_keys.hpp"
+#include "platform/pc/pc_keys.hpp"
 
 #include <array>
 #include <string_view>
