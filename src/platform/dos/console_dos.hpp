@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/dos/console_device.hpp"
 #include "platform/dos.hpp"
+#include "platform/dos/console_device.hpp"
 
 namespace vornel::platform {
 

@@ -17,20 +17,6 @@ namespace vornel::platform::posix {
 
 namespace {
 
-// None when the host cannot tell it (removed, or not reachable from the
-// root): it is then no directory of drive C:, and never the root instead.
-// It may be deeper than the host's longest path, which the buffer grows to.
-std::optional<std::string> working_directory() {
-  std::string buffer(PATH_MAX, '\0');
-  while (!::getcwd(buffer.data(), buffer.size())) {
-    if (errno != ERANGE) return std::nullopt;
-    buffer.resize(buffer.size() * 2);
-  }
-  buffer.resize(buffer.find('\0'));
-  if (buffer.empty() || buffer.front() != '/') return std::nullopt;
-  return buffer;
-}
-
 std::vector<std::string> process_environment() {
   std::vector<std::string> environment;
   for (char** entry = environ; entry && *entry; ++entry) environment.emplace_back(*entry);
@@ -77,18 +63,6 @@ terminal::TerminalModes terminal_modes(const std::vector<std::string>& environme
       .keypad_transmit = true, .meta_sends_escape = !linux_console, .asks_state = !linux_console};
 }
 
-// The drives that the environment maps to host directories: each of
-// VORNEL_DRIVE_A to VORNEL_DRIVE_Z that is set and not empty names the
-// directory of its letter.
-std::vector<HostDrives::Mapping> drive_mappings(const std::vector<std::string>& environment) {
-  std::vector<HostDrives::Mapping> mappings;
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    const std::string_view value = value_of(environment, std::string("VORNEL_DRIVE_") + letter);
-    if (!value.empty()) mappings.push_back({letter, std::string(value)});
-  }
-  return mappings;
-}
-
 }  // namespace
 
 HostPlatform::Settings HostPlatform::settings_of(const std::vector<std::string>& environment) {
@@ -97,8 +71,7 @@ HostPlatform::Settings HostPlatform::settings_of(const std::vector<std::string>&
   return {
       .modes = terminal_modes(environment),
       .kind = {.charset = charset, .plain = plain_terminal(environment), .osc = term != "linux"},
-      .keys = {.charset = charset, .rxvt_function_keys = rxvt_terminal(environment)},
-      .drives = drive_mappings(environment)};
+      .keys = {.charset = charset, .rxvt_function_keys = rxvt_terminal(environment)}};
 }
 
 HostPlatform::ProcessStart::ProcessStart() {
@@ -124,8 +97,7 @@ HostPlatform::HostPlatform(const Settings& settings, std::vector<std::string>&& 
       video_(terminal_, settings.kind),
       requests_(terminal_, video_),
       keyboard_(terminal_, standard_, settings.keys),
-      dos_(calls_, HostDrives(calls_, settings.drives, working_directory()), *this, machine_,
-           std::move(environment), &standard_) {
+      dos_(files_, dos::Drives(files_, environment), *this, machine_, environment, &standard_) {
   terminal_.settle_first(standard_.output(), standard_.input());
   terminal_.catch_signals();
 }

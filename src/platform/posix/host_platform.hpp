@@ -2,10 +2,11 @@
 
 #include <memory>
 
-#include "platform/platform.hpp"
-#include "platform/posix/host_dos.hpp"
-#include "platform/posix/host_keyboard.hpp"
+#include "platform/dos/hosted_dos.hpp"
 #include "platform/pc/host_machine.hpp"
+#include "platform/platform.hpp"
+#include "platform/posix/files.hpp"
+#include "platform/posix/host_keyboard.hpp"
 #include "platform/posix/outside_requests.hpp"
 #include "platform/posix/standard_handles.hpp"
 #include "platform/posix/system_calls.hpp"
@@ -15,7 +16,7 @@
 namespace vornel::platform::posix {
 
 // The real platform: the host file system as drive C: and the drives that
-// the environment maps (see HostDrives), the console terminal as monitor
+// the environment maps (see dos::Drives), the console terminal as monitor
 // and keyboard. The terminal is opened only at the first screen or keyboard
 // operation, so a run with both standard handles redirected never touches
 // it. The signals of the process are caught from the start
@@ -43,7 +44,6 @@ class HostPlatform : private ConsoleDevice {
     terminal::TerminalModes modes;
     terminal::TerminalKind kind;
     terminal::KeySettings keys;
-    std::vector<HostDrives::Mapping> drives;
   };
   // The environment is taken by reference, so that the settings are read
   // from it before the DOS takes it over.
@@ -68,8 +68,9 @@ class HostPlatform : private ConsoleDevice {
   };
 
   ProcessStart process_start_;
-  // The system calls of the DOS and its disk: the real ones.
+  // The system calls of the DOS's files: the real ones.
   SystemCalls calls_;
+  Files files_{calls_};
   // The redirected standard handles outlast the terminal, which settles
   // them when given back.
   StandardHandles standard_{calls_, terminal_, video_, requests_};
@@ -78,7 +79,7 @@ class HostPlatform : private ConsoleDevice {
   OutsideRequests requests_;
   HostKeyboard keyboard_;
   HostMachine machine_;
-  HostDos dos_;
+  dos::HostedDos dos_;
 };
 
 }  // namespace vornel::platform::posix

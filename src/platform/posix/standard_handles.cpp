@@ -32,11 +32,11 @@ void StandardHandles::wait_for_standard_input() {
 // (a file read ahead never does, nor a pipe whose bytes were looked at
 // already). What was asked from outside is served before each read, and
 // after one that a request cut short.
-ssize_t StandardHandles::read_input(std::span<std::uint8_t> into) {
+std::optional<std::size_t> StandardHandles::read_input(std::span<std::uint8_t> into) {
   // Bytes read ahead are handed out at once: such a read never waits.
   if (input_.holds_bytes()) {
     requests_.serve();
-    return static_cast<ssize_t>(input_.hand_out(into));
+    return input_.hand_out(into);
   }
   input_.settle();
   if (!output_.empty() && !input_.never_waits() && would_wait(calls_, 0)) output_.write_out();
@@ -45,7 +45,8 @@ ssize_t StandardHandles::read_input(std::span<std::uint8_t> into) {
     waits ? wait_for_standard_input() : requests_.serve();
     const ssize_t n =
         input_.applies() ? input_.read(into) : calls_.read(0, into.data(), into.size());
-    if (n >= 0 || errno != EINTR) return n;
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return std::nullopt;
   }
 }
 

@@ -2,10 +2,10 @@
 
 #include <functional>
 
+#include "platform/dos/standard_streams.hpp"
 #include "platform/posix/input_read_ahead.hpp"
 #include "platform/posix/output_buffer.hpp"
 #include "platform/posix/outside_requests.hpp"
-#include "platform/posix/redirected_standard_handles.hpp"
 #include "platform/posix/system_calls.hpp"
 #include "platform/posix/tty.hpp"
 #include "platform/terminal/terminal_video.hpp"
@@ -26,7 +26,7 @@ namespace vornel::platform::posix {
 // The buffers outlast the terminal, which settles them when given back; the
 // terminal, the screen and the requests are reached only at a wait, once
 // all of them are made.
-class StandardHandles final : public RedirectedStandardHandles {
+class StandardHandles final : public dos::StandardStreams {
  public:
   // The poll of standard input is made through `calls`, which must outlive
   // the handles.
@@ -43,8 +43,11 @@ class StandardHandles final : public RedirectedStandardHandles {
   // EndRequested.
   void wait(const std::function<bool()>& got_input);
 
+  // A standard handle is the console when it is a terminal.
+  bool is_console(Handle handle) override { return calls_.isatty(handle) == 1; }
+  dos::HostFile host_file(Handle handle) override { return handle; }
   void write_output(std::span<const std::uint8_t> bytes) override { output_.add(bytes); }
-  ssize_t read_input(std::span<std::uint8_t> into) override;
+  std::optional<std::size_t> read_input(std::span<std::uint8_t> into) override;
   void before_other_files() override;
 
  private:

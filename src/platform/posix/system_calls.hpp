@@ -23,6 +23,8 @@ struct SystemCalls {
   std::function<int(int fd)> close = ::close;
   std::function<ssize_t(int fd, void* into, size_t count)> read = ::read;
   std::function<ssize_t(int fd, const void* bytes, size_t count)> write = ::write;
+  std::function<ssize_t(int fd, void* into, size_t count, off_t at)> pread = ::pread;
+  std::function<ssize_t(int fd, const void* bytes, size_t count, off_t at)> pwrite = ::pwrite;
   std::function<off_t(int fd, off_t offset, int whence)> lseek = ::lseek;
   std::function<int(int fd, off_t length)> ftruncate = ::ftruncate;
   std::function<int(int fd, struct stat* st)> fstat = [](int fd, struct stat* st) {

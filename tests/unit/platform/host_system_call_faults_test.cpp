@@ -26,7 +26,7 @@ using testing::report;
 constexpr std::string_view kOlderPage = "Older says: unread\r\n";
 constexpr std::string_view kPage = "The Sysop says: Hello\r\n";
 
-using Write = std::function<ssize_t(int fd, const void* bytes, size_t count)>;
+using Write = std::function<ssize_t(int fd, const void* bytes, size_t count, off_t at)>;
 
 // A paging of node 3 whose host calls a test may replace, knowing which
 // descriptors are the page file's.
@@ -48,8 +48,9 @@ struct FaultyHost {
 
   // The writes to the page file go to `write`; those to other files to the host.
   void write_page_file_by(Write write) {
-    calls().write = [this, write, real = calls().write](int fd, const void* bytes, size_t count) {
-      return page_file_.contains(fd) ? write(fd, bytes, count) : real(fd, bytes, count);
+    calls().pwrite = [this, write, real = calls().pwrite](int fd, const void* bytes, size_t count,
+                                                          off_t at) {
+      return page_file_.contains(fd) ? write(fd, bytes, count, at) : real(fd, bytes, count, at);
     };
   }
 
@@ -86,10 +87,11 @@ TEST_P(FailingPageWrite, IsDeviceIoErrorReportedOnce) {
   const FailingWrite& c = GetParam();
   FaultyHost host;
   if (c.page_file_exists) host.paging.sim.file("NODES/PAGE.003", std::string(kOlderPage));
-  host.write_page_file_by([&c, real = host.calls().write](int fd, const void* bytes, size_t count) {
-    if (c.midway && count > 1 && ::lseek(fd, 0, SEEK_CUR) == 0) return real(fd, bytes, count / 2);
-    return fails(EIO);
-  });
+  host.write_page_file_by(
+      [&c, real = host.calls().pwrite](int fd, const void* bytes, size_t count, off_t at) {
+        if (c.midway && count > 1 && at == 0) return real(fd, bytes, count / 2, at);
+        return fails(EIO);
+      });
 
   host.expect_ending(report("Device I/O error", "01F4"));
   EXPECT_EQ(host.paging.page_file(), c.left);
@@ -109,9 +111,10 @@ TEST(HostSystemCallFaults, NoRoomLeftIsDiskFullKeepingWhatFit) {
   for (const int error : {ENOSPC, EDQUOT, EFBIG}) {
     SCOPED_TRACE(error);
     FaultyHost host;
-    host.write_page_file_by([error, real = host.calls().write](int fd, const void* bytes, size_t) {
-      return ::lseek(fd, 0, SEEK_CUR) < 10 ? real(fd, bytes, 10) : fails(error);
-    });
+    host.write_page_file_by(
+        [error, real = host.calls().pwrite](int fd, const void* bytes, size_t, off_t at) {
+          return at < 10 ? real(fd, bytes, 10, at) : fails(error);
+        });
 
     host.expect_ending(report("Disk full", "01F4"));
     EXPECT_EQ(host.paging.page_file(), kPage.substr(0, 10));
@@ -121,9 +124,10 @@ TEST(HostSystemCallFaults, NoRoomLeftIsDiskFullKeepingWhatFit) {
 // A write that takes fewer bytes than it was given is carried on from there.
 TEST(HostSystemCallFaults, AShortWriteIsCarriedOn) {
   FaultyHost host;
-  host.write_page_file_by([real = host.calls().write](int fd, const void* bytes, size_t count) {
-    return real(fd, bytes, std::min<size_t>(count, 4));
-  });
+  host.write_page_file_by(
+      [real = host.calls().pwrite](int fd, const void* bytes, size_t count, off_t at) {
+        return real(fd, bytes, std::min<size_t>(count, 4), at);
+      });
 
   host.expect_ending(kSentReport);
   EXPECT_EQ(host.paging.page_file(), kPage);
@@ -136,16 +140,16 @@ TEST(HostSystemCallFaults, AnInterruptedReadOrWriteIsMadeAgain) {
   int interrupted = 0;
   bool interrupt_next = true;
   const auto interrupting = [&](auto real) {
-    return [&, real](int fd, auto bytes, size_t count) -> ssize_t {
+    return [&, real](int fd, auto bytes, size_t count, off_t at) -> ssize_t {
       if (std::exchange(interrupt_next, !interrupt_next)) {
         ++interrupted;
         return fails(EINTR);
       }
-      return real(fd, bytes, count);
+      return real(fd, bytes, count, at);
     };
   };
-  host.calls().read = interrupting(host.calls().read);
-  host.calls().write = interrupting(host.calls().write);
+  host.calls().pread = interrupting(host.calls().pread);
+  host.calls().pwrite = interrupting(host.calls().pwrite);
 
   host.expect_ending(kSentReport);
   EXPECT_EQ(host.paging.page_file(), kPage);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -11,8 +12,8 @@
 #include "platform/windows/win_dos.hpp"
 #include "platform/windows/win_drives.hpp"
 #else
-#include "platform/posix/host_disk.hpp"
-#include "platform/posix/host_dos.hpp"
+#include "platform/dos/hosted_dos.hpp"
+#include "platform/posix/files.hpp"
 #include "platform/posix/system_calls.hpp"
 #endif
 
@@ -42,34 +43,44 @@ struct HostDirectorySim : platform::sim::SimPlatform {
 
 #else
 
+// A host directory by its absolute path, as the POSIX host names it.
+inline platform::dos::HostPath host_path_of(std::string_view path) {
+  platform::dos::HostPath split;
+  for (const auto& name : std::filesystem::path(path)) {
+    if (name != "/" && !name.empty()) split.names.push_back(name.string());
+  }
+  return split;
+}
+
 // The POSIX host's DOS as the disk of a sim: the host directory `root` is
 // C:\, `working_directory` (a host path inside it) the current directory of
 // C:, and every system call on its files goes through `calls`, which must
 // outlive the disk.
-inline platform::sim::DiskMaker host_directory(const platform::posix::SystemCalls& calls,
-                                               std::string root, std::string working_directory) {
-  return [&calls, root = std::move(root), working_directory = std::move(working_directory)](
+inline platform::sim::DiskMaker host_directory(platform::dos::HostFiles& files, std::string root,
+                                               std::string working_directory) {
+  return [&files, root = std::move(root), working_directory = std::move(working_directory)](
              platform::ConsoleDevice& console,
              platform::Machine& machine) -> std::unique_ptr<platform::FileDisk> {
-    return std::make_unique<platform::posix::HostDos>(
-        calls,
-        platform::posix::HostDrives(platform::posix::HostDisk(calls, root, working_directory)),
-        console, machine, std::vector<std::string>{});
+    platform::dos::Drive c(files, 'C', host_path_of(root), host_path_of(working_directory),
+                           platform::dos::Drive::Root::always_there);
+    return std::make_unique<platform::dos::HostedDos>(files, platform::dos::Drives(std::move(c)),
+                                                      console, machine, std::vector<std::string>{});
   };
 }
 
 // The system calls of a sim over a host directory: the real ones unless a
-// test replaces one. A base of its own, so that they are there before the
-// sim's disk.
+// test replaces one, and the host's files made through them, each path
+// absolute. A base of its own, so that they are there before the sim's disk.
 struct SimSystemCalls {
   platform::posix::SystemCalls calls;
+  platform::posix::Files files{calls, false};
 };
 
 // The sim platform over a host directory (see host_directory).
 struct HostDirectorySim : SimSystemCalls, platform::sim::SimPlatform {
   HostDirectorySim(std::string root, std::string working_directory, std::uint8_t columns = 80,
                    std::uint8_t rows = 25)
-      : SimPlatform(host_directory(calls, std::move(root), std::move(working_directory)), columns,
+      : SimPlatform(host_directory(files, std::move(root), std::move(working_directory)), columns,
                     rows) {}
 };
 

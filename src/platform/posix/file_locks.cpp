@@ -1,4 +1,4 @@
-#include "platform/posix/shared_files.hpp"
+#include "platform/posix/file_locks.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -43,14 +43,16 @@ std::string parent_of(const std::string& path) {
 
 }  // namespace
 
-bool take_write_locks(const SystemCalls& calls, int fd) {
-  if (calls.flock(fd, LOCK_EX | LOCK_NB) != 0 && is_conflict(errno)) return false;
+dos::HostError take_write_locks(const SystemCalls& calls, int fd) {
+  if (calls.flock(fd, LOCK_EX | LOCK_NB) != 0 && is_conflict(errno)) {
+    return dos::HostError::lock_held;
+  }
   struct flock lock = whole_file(F_WRLCK);
   if (calls.fcntl_lock(fd, kSetLock, &lock) != 0 && is_conflict(errno)) {
     calls.flock(fd, LOCK_UN);
-    return false;
+    return dos::HostError::lock_held;
   }
-  return true;
+  return dos::HostError::none;
 }
 
 bool held_against_reading(const SystemCalls& calls, int fd) {
