@@ -11,17 +11,6 @@ namespace vornel::platform::posix {
 
 namespace {
 
-// Locks owned by the open file description where the host has them, so that
-// a second open, even by this same process, is seen; record locks owned by
-// the process otherwise.
-#ifdef F_OFD_SETLK
-constexpr int kSetLock = F_OFD_SETLK;
-constexpr int kGetLock = F_OFD_GETLK;
-#else
-constexpr int kSetLock = F_SETLK;
-constexpr int kGetLock = F_GETLK;
-#endif
-
 struct flock whole_file(short type) {
   struct flock lock {};
   lock.l_type = type;
@@ -48,7 +37,7 @@ dos::HostError take_write_locks(const SystemCalls& calls, int fd) {
     return dos::HostError::lock_held;
   }
   struct flock lock = whole_file(F_WRLCK);
-  if (calls.fcntl_lock(fd, kSetLock, &lock) != 0 && is_conflict(errno)) {
+  if (calls.fcntl_lock(fd, calls.set_lock, &lock) != 0 && is_conflict(errno)) {
     calls.flock(fd, LOCK_UN);
     return dos::HostError::lock_held;
   }
@@ -57,7 +46,7 @@ dos::HostError take_write_locks(const SystemCalls& calls, int fd) {
 
 bool held_against_reading(const SystemCalls& calls, int fd) {
   struct flock probe = whole_file(F_RDLCK);
-  if (calls.fcntl_lock(fd, kGetLock, &probe) == 0 && probe.l_type != F_UNLCK) return true;
+  if (calls.fcntl_lock(fd, calls.get_lock, &probe) == 0 && probe.l_type != F_UNLCK) return true;
   if (calls.flock(fd, LOCK_SH | LOCK_NB) != 0) return is_conflict(errno);
   calls.flock(fd, LOCK_UN);
   return false;

@@ -7,12 +7,24 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/posix/pipes.hpp"
 #include "platform/posix/signals_held.hpp"
 
 namespace vornel::platform::posix {
 
 static_assert(std::atomic<off_t>::is_always_lock_free);
 static_assert(std::atomic<std::size_t>::is_always_lock_free);
+
+namespace {
+
+// tee(2)'s flag that it returns at once when it would wait.
+#ifdef __linux__
+constexpr unsigned kTeeNonblocking = SPLICE_F_NONBLOCK;
+#else
+constexpr unsigned kTeeNonblocking = 0;
+#endif
+
+}  // namespace
 
 InputReadAhead::~InputReadAhead() {
   give_back();
@@ -29,13 +41,16 @@ InputReadAhead::Kind InputReadAhead::find_kind() {
   if (::fstat(fd_, &st) != 0) return *kind_;
   if (S_ISREG(st.st_mode)) {
     kind_ = Kind::file;
-  } else if (S_ISFIFO(st.st_mode) && ::pipe2(look_, O_CLOEXEC) == 0) {
-    if (::tee(fd_, look_[1], 0, SPLICE_F_NONBLOCK) >= 0) {
-      kind_ = Kind::pipe;
-    } else {
-      ::close(look_[0]);
-      ::close(look_[1]);
-      look_[0] = look_[1] = -1;
+  } else if (S_ISFIFO(st.st_mode)) {
+    kind_ = Kind::pipe_by_bytes;
+    if (calls_.tee && open_pipe(look_, false) == 0) {
+      if (calls_.tee(fd_, look_[1], 0, kTeeNonblocking) >= 0) {
+        kind_ = Kind::pipe;
+      } else {
+        ::close(look_[0]);
+        ::close(look_[1]);
+        look_[0] = look_[1] = -1;
+      }
     }
   }
   return *kind_;
@@ -46,6 +61,8 @@ void InputReadAhead::forget() {
 }
 
 ssize_t InputReadAhead::read(std::span<std::uint8_t> into) {
+  if (kind() == Kind::pipe_by_bytes)
+    return calls_.read(fd_, into.data(), std::min<std::size_t>(into.size(), 1));
   if (begin_ == end_) {
     const ssize_t n = kind() == Kind::file ? fill_from_file() : fill_from_pipe();
     if (n <= 0) return n;
@@ -70,7 +87,7 @@ ssize_t InputReadAhead::fill_from_file() {
 ssize_t InputReadAhead::fill_from_pipe() {
   take_handed_out();
   if (handed_ != 0) return -1;
-  const ssize_t n = ::tee(fd_, look_[1], kSize, 0);
+  const ssize_t n = calls_.tee(fd_, look_[1], kSize, 0);
   if (n <= 0) return n;
   std::size_t got = 0;
   while (got < static_cast<std::size_t>(n)) {

@@ -9,6 +9,8 @@
 #include <optional>
 #include <span>
 
+#include "platform/posix/system_calls.hpp"
+
 namespace vornel::platform::posix {
 
 // Standard input read ahead in blocks, without taking from a later reader a
@@ -17,13 +19,16 @@ namespace vornel::platform::posix {
 //     every end the offset is set to the first byte not used;
 //   - a pipe is looked into with tee(2), which copies what it holds into a
 //     pipe of our own without taking it; the bytes handed out are taken from
-//     the pipe itself before the next look and at every end.
+//     the pipe itself before the next look and at every end;
+//   - a pipe where the host has no tee, or refuses it, is read a byte at a
+//     time, so that it never gives the program more than it uses.
 // Its storage is fixed, so a signal handler can do the ending's part with
-// lseek(2) or read(2) alone. Any other input (a device, or a pipe where tee
-// is refused) is not read ahead.
+// lseek(2) or read(2) alone. Any other input (a device) is not read ahead.
 class InputReadAhead {
  public:
-  explicit InputReadAhead(int fd) : fd_(fd) {}
+  // The looks into a pipe are made through `calls`, which must outlive the
+  // read-ahead.
+  InputReadAhead(const SystemCalls& calls, int fd) : calls_(calls), fd_(fd) {}
   InputReadAhead(const InputReadAhead&) = delete;
   InputReadAhead& operator=(const InputReadAhead&) = delete;
   ~InputReadAhead();
@@ -74,7 +79,7 @@ class InputReadAhead {
   void give_back();
 
  private:
-  enum class Kind { none, file, pipe };
+  enum class Kind { none, file, pipe, pipe_by_bytes };
   static constexpr std::size_t kSize = 65536;
 
   // What the descriptor is, asked of the host at the first use.
@@ -84,6 +89,7 @@ class InputReadAhead {
   ssize_t fill_from_pipe();
   void take_handed_out();
 
+  const SystemCalls& calls_;
   int fd_;
   std::optional<Kind> kind_;
   int look_[2] = {-1, -1};     // the pipe of our own that tee copies into

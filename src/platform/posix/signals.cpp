@@ -1,5 +1,7 @@
 #include "platform/posix/signals.hpp"
 
+#include "platform/posix/pipes.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -74,7 +76,7 @@ Signals::~Signals() {
 void Signals::catch_all(GiveBack give_back) {
   give_back_ = give_back;
   g_active_signals = this;
-  if (wake_[0] < 0 && ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
+  if (wake_[0] < 0 && open_pipe(wake_, true) != 0) wake_[0] = wake_[1] = -1;
   catch_each(kEndRequests, on_request, 0);
   catch_each(kEndsAtOnce, end_at_once, 0);
 }

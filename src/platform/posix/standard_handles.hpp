@@ -56,7 +56,7 @@ class StandardHandles final : public dos::StandardStreams {
 
   const SystemCalls& calls_;
   OutputBuffer output_{1};
-  InputReadAhead input_{0};
+  InputReadAhead input_{calls_, 0};
   Tty& terminal_;
   terminal::TerminalVideo& video_;
   OutsideRequests& requests_;

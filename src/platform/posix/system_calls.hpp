@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <functional>
 
 namespace vornel::platform::posix {
@@ -17,6 +18,10 @@ namespace vornel::platform::posix {
 // builds a table of its own and replaces an entry to have the host meet a
 // fault (a full disk, an interrupted read, no descriptors left) at exactly
 // that call. Each entry sets errno as the call does.
+//
+// The calls that only Linux has are entries that are empty elsewhere, and
+// the code that uses them has a POSIX way for when they are: a test empties
+// one to take that way on Linux too.
 struct SystemCalls {
   std::function<int(const char* path, int flags, mode_t mode)> open =
       [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); };
@@ -46,6 +51,24 @@ struct SystemCalls {
     return ::fcntl(fd, command, value);
   };
   std::function<int(pollfd* fds, nfds_t count, int timeout)> poll = ::poll;
+  // Copies what a pipe holds into another pipe without taking it (tee(2)):
+  // only Linux has it.
+  std::function<ssize_t(int from, int to, size_t count, unsigned flags)> tee =
+#ifdef __linux__
+      [](int from, int to, size_t count, unsigned flags) { return ::tee(from, to, count, flags); };
+#else
+      nullptr;
+#endif
+  // The commands of whole-file record locks: the open file description's
+  // own where the host has them (Linux), so that a second open by this same
+  // process is seen; the process's otherwise.
+#ifdef __linux__
+  int set_lock = F_OFD_SETLK;
+  int get_lock = F_OFD_GETLK;
+#else
+  int set_lock = F_SETLK;
+  int get_lock = F_GETLK;
+#endif
   std::function<int(int fd)> isatty = ::isatty;
   std::function<uid_t()> geteuid = ::geteuid;
 };

@@ -157,6 +157,22 @@ void Tty::update_farewell() {
   signals_.set_farewell(screen_farewell_ + terminal::modes_off(modes_, found_));
 }
 
+namespace {
+
+// The bytes of the whole lines waiting on a terminal in canonical mode,
+// which Linux counts; none where the host does not tell them.
+std::size_t canonical_bytes_waiting([[maybe_unused]] int fd) {
+#ifdef __linux__
+  int waiting = 0;
+  if (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0) {
+    return static_cast<std::size_t>(waiting);
+  }
+#endif
+  return 0;
+}
+
+}  // namespace
+
 // Bytes typed before raw mode (while the shell still started the program, or
 // after a stop) were taken in the mode found, where Enter may have become a
 // line feed (ICRNL). In canonical mode the terminal counts only the whole
@@ -165,11 +181,8 @@ void Tty::update_farewell() {
 void Tty::count_cooked_bytes() {
   termios found{};
   if (::tcgetattr(fd_, &found) != 0 || (found.c_lflag & ICANON) == 0) return;
-  int waiting = 0;
   const bool enter_to_line_feed = (found.c_iflag & ICRNL) != 0;
-  cooked_left_ = enter_to_line_feed && ::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0
-                     ? static_cast<std::size_t>(waiting)
-                     : 0;
+  cooked_left_ = enter_to_line_feed ? canonical_bytes_waiting(fd_) : 0;
 }
 
 // A line feed among the bytes taken in cooked mode stands for the Enter typed.
