@@ -14,8 +14,10 @@
 #include "support/short_text.hpp"
 #include "support/temp_dir.hpp"
 
-namespace vornel::platform::posix {
+namespace vornel::platform::terminal {
 namespace {
+
+using testing::Monitor;
 
 constexpr KeyWord kEnter = 0x1C0D, kEsc = 0x011B, kBackspace = 0x0E08, kTab = 0x0F09;
 constexpr KeyWord kLeft = 0x4B00, kRight = 0x4D00, kHome = 0x4700, kEnd = 0x4F00;
@@ -184,4 +186,4 @@ INSTANTIATE_TEST_SUITE_P(
                                80}));
 
 }  // namespace
-}  // namespace vornel::platform::posix
+}  // namespace vornel::platform::terminal
