@@ -6,32 +6,31 @@ namespace vornel::platform::posix {
 
 using dos::HostError;
 
+namespace {
+
+struct Meaning {
+  int error;
+  HostError word;
+};
+
+// Every errno a file call may give that the DOS tells apart; any other is
+// a refusal.
+constexpr Meaning kMeanings[] = {
+    {ENOENT, HostError::not_found},     {ENOTDIR, HostError::path_not_found},
+    {EMFILE, HostError::too_many_open}, {ENFILE, HostError::too_many_open},
+    {EEXIST, HostError::exists},        {EINTR, HostError::interrupted},
+    {ENOSPC, HostError::no_room},       {EDQUOT, HostError::no_room},
+    {EFBIG, HostError::no_room},        {EROFS, HostError::write_protected},
+    {ENXIO, HostError::no_device},      {EIO, HostError::io_error},
+};
+
+}  // namespace
+
 HostError host_error(int error) {
-  switch (error) {
-    case ENOENT:
-      return HostError::not_found;
-    case ENOTDIR:
-      return HostError::path_not_found;
-    case EMFILE:
-    case ENFILE:
-      return HostError::too_many_open;
-    case EEXIST:
-      return HostError::exists;
-    case EINTR:
-      return HostError::interrupted;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return HostError::no_room;
-    case EROFS:
-      return HostError::write_protected;
-    case ENXIO:
-      return HostError::no_device;
-    case EIO:
-      return HostError::io_error;
-    default:
-      return HostError::access_denied;
+  for (const Meaning& meaning : kMeanings) {
+    if (meaning.error == error) return meaning.word;
   }
+  return HostError::access_denied;
 }
 
 }  // namespace vornel::platform::posix

@@ -9,33 +9,25 @@ HostKeyboard::HostKeyboard(Tty& terminal, StandardHandles& standard, terminal::K
       settings_(settings) {}
 
 // The terminal is opened at the first key asked for.
-bool HostKeyboard::terminal_open() {
+bool HostKeyboard::open_keyboard() {
   return terminal_.is_open() || terminal_.open();
 }
 
-std::optional<KeyWord> HostKeyboard::key_waiting(bool) {
-  if (waiting_.empty() && terminal_open()) {
-    if (auto key = terminal::decode_key(bytes_, 0, settings_)) waiting_.push_back(*key);
+// A key is decoded from the terminal's bytes; a wait for one is the
+// program's one wait.
+void HostKeyboard::take_keys(std::deque<KeyWord>& keys, bool wait) {
+  if (!wait) {
+    if (auto key = terminal::decode_key(bytes_, 0, settings_)) keys.push_back(*key);
+    return;
   }
-  if (waiting_.empty()) return std::nullopt;
-  return waiting_.front();
-}
-
-KeyWord HostKeyboard::read_key(bool) {
-  if (waiting_.empty()) {
-    if (!terminal_open()) return 0x0000;
-    standard_.wait([this] {
-      if (auto key = terminal::decode_key(bytes_, -1, settings_)) waiting_.push_back(*key);
-      return !waiting_.empty();
-    });
-  }
-  const KeyWord key = waiting_.front();
-  waiting_.pop_front();
-  return key;
+  standard_.wait([&] {
+    if (auto key = terminal::decode_key(bytes_, -1, settings_)) keys.push_back(*key);
+    return !keys.empty();
+  });
 }
 
 void HostKeyboard::discard_type_ahead() {
-  waiting_.clear();
+  drop_kept_keys();
   bytes_.clear();
   while (terminal_.is_open() && terminal_.read_byte(0) >= 0) {
   }

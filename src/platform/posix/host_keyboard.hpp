@@ -1,10 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <deque>
-#include <optional>
 
-#include "platform/keyboard.hpp"
+#include "platform/pc/type_ahead_keyboard.hpp"
 #include "platform/posix/standard_handles.hpp"
 #include "platform/posix/tty.hpp"
 #include "platform/terminal/key_decoder.hpp"
@@ -15,26 +13,21 @@ namespace vornel::platform::posix {
 // kept. The wait for a key is the program's one wait (see StandardHandles),
 // where the requests from outside are served: the end of the run leaves it
 // as EndRequested. The settings tell how the terminal's bytes are read.
-class HostKeyboard : public Keyboard {
+class HostKeyboard final : public TypeAheadKeyboard {
  public:
   HostKeyboard(Tty& terminal, StandardHandles& standard, terminal::KeySettings settings);
-
-  std::optional<KeyWord> key_waiting(bool enhanced) override;
-  KeyWord read_key(bool enhanced) override;
-  std::uint8_t model_byte() override { return 0xFC; }
-  std::uint8_t keyboard_flags() override { return 0x10; }
 
   // Keys waiting are dropped (DOS discarding its type-ahead).
   void discard_type_ahead();
 
  private:
-  bool terminal_open();
+  bool open_keyboard() override;
+  void take_keys(std::deque<KeyWord>& keys, bool wait) override;
 
   Tty& terminal_;
   StandardHandles& standard_;
   terminal::TerminalBytes bytes_;
   terminal::KeySettings settings_;
-  std::deque<KeyWord> waiting_;
 };
 
 }  // namespace vornel::platform::posix

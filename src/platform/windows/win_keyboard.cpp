@@ -15,8 +15,8 @@ constexpr DWORD kWaitSliceMs = 100;
 }  // namespace
 
 // The breaks noted, then every record the console holds, without waiting.
-void WinKeyboard::take_waiting_keys() {
-  while (const auto key = lifetime_.take_break()) waiting_.push_back(*key);
+void WinKeyboard::take_waiting_keys(std::deque<KeyWord>& keys) {
+  while (const auto key = lifetime_.take_break()) keys.push_back(*key);
   const HANDLE input = console_.keyboard();
   if (input == INVALID_HANDLE_VALUE) return;
   for (;;) {
@@ -34,30 +34,22 @@ void WinKeyboard::take_waiting_keys() {
                                      .character = static_cast<char16_t>(key.uChar.UnicodeChar),
                                      .control_state = key.dwControlKeyState});
       if (!word) continue;
-      for (WORD n = 0; n < std::max<WORD>(key.wRepeatCount, 1); ++n) waiting_.push_back(*word);
+      for (WORD n = 0; n < std::max<WORD>(key.wRepeatCount, 1); ++n) keys.push_back(*word);
     }
   }
 }
 
-std::optional<KeyWord> WinKeyboard::key_waiting(bool) {
-  if (waiting_.empty() && console_.open()) take_waiting_keys();
-  if (waiting_.empty()) return std::nullopt;
-  return waiting_.front();
-}
-
-KeyWord WinKeyboard::read_key(bool) {
-  if (waiting_.empty() && !console_.open()) return 0x0000;
-  while (waiting_.empty()) {
+// A wait for a key is made in slices, each one a wait of the program's.
+void WinKeyboard::take_keys(std::deque<KeyWord>& keys, bool wait) {
+  take_waiting_keys(keys);
+  while (wait && keys.empty()) {
     requests_.wait(console_.keyboard(), kWaitSliceMs, true);
-    take_waiting_keys();
+    take_waiting_keys(keys);
   }
-  const KeyWord key = waiting_.front();
-  waiting_.pop_front();
-  return key;
 }
 
 void WinKeyboard::discard_type_ahead() {
-  waiting_.clear();
+  drop_kept_keys();
   if (console_.keyboard() != INVALID_HANDLE_VALUE) ::FlushConsoleInputBuffer(console_.keyboard());
 }
 

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <deque>
-#include <optional>
 
-#include "platform/keyboard.hpp"
+#include "platform/pc/type_ahead_keyboard.hpp"
 #include "platform/windows/win_console.hpp"
 #include "platform/windows/win_lifetime.hpp"
 #include "platform/windows/win_requests.hpp"
@@ -16,27 +14,23 @@ namespace vornel::platform::windows {
 // took is the PC's Ctrl-C or Ctrl-Break. Keys typed before a call are
 // kept. The wait for a key is one of the program's waits (see WinRequests):
 // the end of the run leaves it as EndRequested.
-class WinKeyboard : public Keyboard {
+class WinKeyboard final : public TypeAheadKeyboard {
  public:
   WinKeyboard(WinConsole& console, WinLifetime& lifetime, WinRequests& requests)
       : console_(console), lifetime_(lifetime), requests_(requests) {}
-
-  std::optional<KeyWord> key_waiting(bool enhanced) override;
-  KeyWord read_key(bool enhanced) override;
-  std::uint8_t model_byte() override { return 0xFC; }
-  std::uint8_t keyboard_flags() override { return 0x10; }
 
   // Keys waiting are dropped, the console's own too (DOS discarding its
   // type-ahead).
   void discard_type_ahead();
 
  private:
-  void take_waiting_keys();
+  bool open_keyboard() override { return console_.open(); }
+  void take_keys(std::deque<KeyWord>& keys, bool wait) override;
+  void take_waiting_keys(std::deque<KeyWord>& keys);
 
   WinConsole& console_;
   WinLifetime& lifetime_;
   WinRequests& requests_;
-  std::deque<KeyWord> waiting_;
 };
 
 }  // namespace vornel::platform::windows
