@@ -15,3 +15,16 @@ if [ -n "$found" ]; then
   exit 1
 fi
 echo "check-includes: no include leaves its folder"
+
+# The DOS is written once for every host: src/platform/dos/ includes no
+# system header, only the C++ library's (no ".h", no folder) and the
+# project's own.
+system=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<[^>]*(\.h|/)[^>]*>' \
+  src/platform/dos || true)
+if [ -n "$system" ]; then
+  echo "check-includes: FAILED: src/platform/dos/ includes a system header; the host's" >&2
+  echo "primitives (platform/dos/host_files.hpp) are its only way to the system:" >&2
+  echo "$system" >&2
+  exit 1
+fi
+echo "check-includes: src/platform/dos/ includes no system header"
