@@ -32,7 +32,7 @@ namespace {
 class ChosenDirectoryDos : public platform::sim::SimDos {
  public:
   ChosenDirectoryDos(testing::HostDirectorySim& sim, std::string directory, bool readable)
-      : SimDos(testing::host_directory(sim.calls, "/", "/"), sim.video, sim.keyboard, sim.machine),
+      : SimDos(testing::host_directory(sim.files, "/", "/"), sim.video, sim.keyboard, sim.machine),
         directory_(std::move(directory)),
         readable_(readable) {}
 

@@ -114,7 +114,8 @@ bool Drive::same_names(const std::vector<std::string>& a, const std::vector<std:
 
 const Drive::CurrentForm& Drive::current() const {
   if (current_form_) return *current_form_;
-  CurrentForm& form = current_form_.emplace();
+  current_form_ = CurrentForm{};
+  CurrentForm& form = *current_form_;
   if (!current_) return form;
   form.path = *current_;
   const std::vector<std::string>& names = form.path.names;
