@@ -1,0 +1,164 @@
+#include "platform/dos/hosted_dos.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sim/memory_files.hpp"
+#include "platform/sim/sim_machine.hpp"
+
+namespace vornel::platform::dos {
+namespace {
+
+using sim::MemoryFiles;
+
+// A console that no test here reaches.
+class NoConsole final : public ConsoleDevice {
+ public:
+  void write_char(std::uint8_t) override {}
+  std::uint8_t read_char() override { return 0; }
+  void discard_type_ahead() override {}
+};
+
+// A DOS over files in memory, C: on their root and its current directory
+// there, with a critical-error handler that records each condition and
+// returns.
+struct MemoryDos {
+  MemoryDos() {
+    machine.set_vector(vector_number::critical_error, {{}, [this](const InterruptCall& call) {
+                                                         conditions.push_back(call.condition);
+                                                       }});
+  }
+
+  MemoryFiles files;
+  NoConsole console;
+  sim::SimMachine machine;
+  std::vector<CriticalCondition> conditions;
+  HostedDos dos{files,
+                Drives(Drive(files, 'C', {}, HostPath{}, Drive::Root::always_there)),
+                console,
+                machine,
+                {}};
+};
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST(HostedDos, HandlesAreNumberedFromFiveAndRunOutWith250Open) {
+  MemoryDos run;
+  run.files.write_file("PAGE.001", "x");
+  for (Handle expected = 5; expected < 255; ++expected) {
+    const DosResult<Handle> opened = run.dos.open({"C:\\PAGE.001"}, Access::read);
+    ASSERT_EQ(opened.error, dos_error::none);
+    ASSERT_EQ(opened.value, expected);
+  }
+  EXPECT_EQ(run.dos.open({"C:\\PAGE.001"}, Access::read).error, dos_error::too_many_open_files);
+  EXPECT_EQ(run.files.open_files(), 250u) << "the host file of the refused open is closed";
+  ASSERT_EQ(run.dos.close(7), dos_error::none);
+  EXPECT_EQ(run.dos.open({"C:\\PAGE.001"}, Access::read).value, 7) << "the lowest free number";
+}
+
+// A create over a file that is there already empties it, unless another
+// program or another handle of this run holds it; the create succeeds all
+// the same.
+TEST(HostedDos, ACreateEmptiesAFileThatNoOneHolds) {
+  enum class Holder { no_one, another_program, this_run };
+  struct Case {
+    const char* name;
+    Holder holder;
+    const char* left;
+  };
+  const Case cases[] = {
+      {"no one holds it", Holder::no_one, ""},
+      {"another program holds it", Holder::another_program, "keep"},
+      {"this run holds it", Holder::this_run, "keep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryDos run;
+    run.files.write_file("PAGE.001", "keep");
+    if (c.holder == Holder::another_program) run.files.hold_elsewhere("PAGE.001");
+    if (c.holder == Holder::this_run) {
+      ASSERT_EQ(run.dos.open({"C:\\PAGE.001"}, Access::write).error, dos_error::none);
+    }
+    EXPECT_EQ(run.dos.create({"C:\\PAGE.001"}, 0).error, dos_error::none);
+    EXPECT_EQ(run.files.read_file("PAGE.001"), c.left);
+  }
+}
+
+// A read-only file is refused to a writer and to a create, even by a host
+// that would open it for writing, and stays as it is.
+TEST(HostedDos, AReadOnlyFileIsNeitherWrittenNorEmptied) {
+  MemoryDos run;
+  run.files.write_file("PAGE.001", "keep", true);
+  EXPECT_EQ(run.dos.open({"C:\\PAGE.001"}, Access::write).error, dos_error::access_denied);
+  EXPECT_EQ(run.dos.create({"C:\\PAGE.001"}, 0).error, dos_error::access_denied);
+  EXPECT_EQ(run.files.open_files(), 0u) << "the host files of the refusals are closed";
+  EXPECT_EQ(run.files.read_file("PAGE.001"), "keep");
+  EXPECT_EQ(run.dos.open({"C:\\PAGE.001"}, Access::read).error, dos_error::none);
+}
+
+// A file that another program holds is refused, for reading and for
+// writing; one that this run holds for writing is its own to open again,
+// though the host would refuse a second handle a lock of its own.
+TEST(HostedDos, AFileThisRunHoldsIsItsOwnToOpenAgain) {
+  MemoryDos run;
+  run.files.write_file("PAGE.001", "mine");
+  run.files.hold_elsewhere("PAGE.002");
+  ASSERT_EQ(run.dos.open({"C:\\PAGE.001"}, Access::write).error, dos_error::none);
+  for (const Access access : {Access::write, Access::read}) {
+    SCOPED_TRACE(access == Access::write ? "for writing" : "for reading");
+    EXPECT_EQ(run.dos.open({"C:\\PAGE.001"}, access).error, dos_error::none);
+    EXPECT_EQ(run.dos.open({"C:\\PAGE.002"}, access).error, dos_error::access_denied);
+    EXPECT_EQ(run.dos.extended_error(), dos_error::sharing_violation);
+  }
+}
+
+// A full disk ends a write short with no error, keeping what was written
+// before; every other failure of a write is a hardware condition, which the
+// critical-error handler hears of first.
+TEST(HostedDos, AWriteThatFailsEndsShortOrReachesTheCriticalErrorHandler) {
+  struct Case {
+    const char* name;
+    HostError error;
+    std::uint16_t result;
+    std::optional<std::uint8_t> critical;
+  };
+  const Case cases[] = {
+      {"no room", HostError::no_room, dos_error::none, std::nullopt},
+      {"an input/output error", HostError::io_error, dos_error::access_denied,
+       critical::general_failure},
+      {"write protected", HostError::write_protected, dos_error::access_denied,
+       critical::write_protected},
+      {"not ready", HostError::not_ready, dos_error::access_denied, critical::not_ready},
+      {"refused", HostError::access_denied, dos_error::access_denied, critical::write_fault},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryDos run;
+    const DosResult<Handle> file = run.dos.create({"C:\\PAGE.001"}, 0);
+    ASSERT_EQ(file.error, dos_error::none);
+    ASSERT_EQ(run.dos.write(file.value, bytes_of("abc")).value, 3);
+    run.files.fail_next(MemoryFiles::Primitive::write, c.error);
+    const DosResult<std::uint16_t> written = run.dos.write(file.value, bytes_of("defg"));
+    EXPECT_EQ(written.value, 0);
+    EXPECT_EQ(written.error, c.result);
+    EXPECT_EQ(run.files.read_file("PAGE.001"), "abc");
+    if (!c.critical) {
+      EXPECT_TRUE(run.conditions.empty());
+      continue;
+    }
+    ASSERT_EQ(run.conditions.size(), 1u);
+    EXPECT_EQ(run.conditions[0].code, *c.critical);
+    EXPECT_TRUE(run.conditions[0].disk);
+    EXPECT_EQ(run.dos.extended_error(), 0x13 + *c.critical);
+  }
+}
+
+}  // namespace
+}  // namespace vornel::platform::dos
