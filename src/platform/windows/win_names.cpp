@@ -8,6 +8,26 @@ namespace vornel::platform::windows {
 
 namespace {
 
+bool is_separator(wchar_t c) {
+  return c == L'\\' || c == L'/';
+}
+
+// The end of the part of `path` that begins at `from`: the next separator,
+// or the end of the path.
+std::size_t part_end(std::wstring_view path, std::size_t from) {
+  while (from < path.size() && !is_separator(path[from])) ++from;
+  return from;
+}
+
+// How much of a full path its volume is: a drive ("C:"), or a share, its
+// server's name and its own (\\server\share, \\?\C:).
+std::size_t volume_size(std::wstring_view path) {
+  if (path.size() >= 2 && path[1] == L':') return 2;
+  if (path.size() < 2 || !is_separator(path[0]) || !is_separator(path[1])) return 0;
+  const std::size_t server = part_end(path, 2);
+  return server < path.size() ? part_end(path, server + 1) : server;
+}
+
 // UTF-8 to UTF-16; none when the bytes are not valid UTF-8.
 bool utf8_to_wide(std::string_view bytes, std::wstring& into) {
   into.clear();
@@ -50,8 +70,28 @@ std::wstring wide_name(std::string_view bytes) {
 
 std::wstring join_path(const std::wstring& directory, std::wstring_view name) {
   std::wstring path = directory;
-  if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path += L'\\';
+  if (!path.empty() && !is_separator(path.back())) path += L'\\';
   path += name;
+  return path;
+}
+
+std::wstring win32_path(const dos::HostPath& path) {
+  // A volume alone is its root: "C:" without the backslash would be the
+  // current directory of C:.
+  std::wstring win32 = wide_name(path.volume) + L'\\';
+  for (const std::string& name : path.names) win32 = join_path(win32, wide_name(name));
+  return win32;
+}
+
+dos::HostPath host_path_of(std::wstring_view full_path) {
+  dos::HostPath path;
+  std::size_t from = volume_size(full_path);
+  path.volume = narrow_name(full_path.substr(0, from));
+  for (; from <= full_path.size(); ++from) {
+    const std::size_t end = part_end(full_path, from);
+    if (end > from) path.names.push_back(narrow_name(full_path.substr(from, end - from)));
+    from = end;
+  }
   return path;
 }
 

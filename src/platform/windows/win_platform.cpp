@@ -44,8 +44,10 @@ WinPlatform::ProcessStart::ProcessStart() {
   }
 }
 
-WinPlatform::WinPlatform()
-    : dos_(WinDrives(), *this, machine_, process_environment(), &standard_) {}
+WinPlatform::WinPlatform() : WinPlatform(process_environment()) {}
+
+WinPlatform::WinPlatform(const std::vector<std::string>& environment)
+    : dos_(files_, dos::Drives(files_, environment), *this, machine_, environment, &standard_) {}
 
 void WinPlatform::restore_terminal() {
   standard_.settle();

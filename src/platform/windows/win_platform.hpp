@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "platform/dos/console_device.hpp"
+#include "platform/dos/hosted_dos.hpp"
 #include "platform/pc/host_machine.hpp"
 #include "platform/platform.hpp"
 #include "platform/terminal/terminal_video.hpp"
+#include "platform/windows/files.hpp"
+#include "platform/windows/system_calls.hpp"
 #include "platform/windows/win_console.hpp"
-#include "platform/windows/win_dos.hpp"
 #include "platform/windows/win_keyboard.hpp"
 #include "platform/windows/win_lifetime.hpp"
 #include "platform/windows/win_requests.hpp"
@@ -21,11 +23,12 @@ namespace vornel::platform::windows {
 // the same bytes everywhere: a line ends with LF alone.
 void binary_c_streams();
 
-// The real platform on Windows: the host's own drives as the DOS drives,
-// the console as monitor and keyboard. The console is opened only at the
-// first screen or keyboard operation, so a run with both standard handles
-// redirected never touches it. The console's control events are taken from
-// the start (see WinLifetime).
+// The real platform on Windows: the host's own drives and the drives that
+// the environment maps (see dos::Drives) as the DOS drives, the console as
+// monitor and keyboard. The console is opened only at the first screen or
+// keyboard operation, so a run with both standard handles redirected never
+// touches it. The console's control events are taken from the start (see
+// WinLifetime).
 class WinPlatform : private ConsoleDevice {
  public:
   // The process's environment is read here, once, and nowhere else.
@@ -49,6 +52,10 @@ class WinPlatform : private ConsoleDevice {
   void discard_type_ahead() override { keyboard_.discard_type_ahead(); }
   void serve_requests() override { requests_.serve(console_.keyboard() != INVALID_HANDLE_VALUE); }
 
+  // The environment as read once: the drives are told from it, and the DOS
+  // keeps it.
+  explicit WinPlatform(const std::vector<std::string>& environment);
+
   static void give_back_after_crash(void* platform);
 
   // What the process needs before anything else: a standard handle that it
@@ -59,6 +66,9 @@ class WinPlatform : private ConsoleDevice {
   };
 
   ProcessStart process_start_;
+  // The Win32 calls of the DOS's files: the real ones.
+  SystemCalls calls_;
+  Files files_{calls_};
   WinLifetime lifetime_{give_back_after_crash, this};
   WinConsole console_;
   terminal::TerminalVideo video_{console_, {.charset = terminal::Charset::utf8, .osc = false}};
@@ -71,7 +81,7 @@ class WinPlatform : private ConsoleDevice {
   }};
   WinKeyboard keyboard_{console_, lifetime_, requests_};
   HostMachine machine_;
-  WinDos dos_;
+  dos::HostedDos dos_;
 };
 
 }  // namespace vornel::platform::windows

@@ -14,12 +14,12 @@ constexpr DWORD kWaitSlice = 10;
 
 }  // namespace
 
-NativeHandle standard_host_handle(Handle handle) {
+HANDLE standard_host_handle(Handle handle) {
   static constexpr DWORD kStandard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
   return ::GetStdHandle(kStandard[handle]);
 }
 
-bool is_console_handle(NativeHandle handle) {
+bool is_console_handle(HANDLE handle) {
   DWORD mode = 0;
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetConsoleMode(handle, &mode);
 }
@@ -31,11 +31,12 @@ WinStandardHandles::~WinStandardHandles() {
   settle();
 }
 
-bool WinStandardHandles::is_console(Handle handle) const {
-  if (handle > 2) return false;
-  std::optional<bool>& known = console_[handle];
-  if (!known) known = is_console_handle(standard_host_handle(handle));
-  return *known;
+bool WinStandardHandles::is_console(Handle handle) {
+  return handle <= 2 && is_console_handle(standard_host_handle(handle));
+}
+
+dos::HostFile WinStandardHandles::host_file(Handle handle) {
+  return reinterpret_cast<dos::HostFile>(standard_host_handle(handle));
 }
 
 void WinStandardHandles::write_output(std::span<const std::uint8_t> bytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <array>
+#include <windows.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -8,14 +9,14 @@
 #include <vector>
 
 #include "platform/dos.hpp"
-#include "platform/windows/win_shared_files.hpp"
+#include "platform/dos/standard_streams.hpp"
 
 namespace vornel::platform::windows {
 
 // The host's handle of standard handle 0, 1 or 2.
-NativeHandle standard_host_handle(Handle handle);
+HANDLE standard_host_handle(Handle handle);
 // Whether a host handle is a console's (its console mode can be read).
-bool is_console_handle(NativeHandle handle);
+bool is_console_handle(HANDLE handle);
 
 // The standard handles of the process that are not the console:
 //   - standard output is collected, and written out before any other file is
@@ -26,26 +27,24 @@ bool is_console_handle(NativeHandle handle);
 //     next program of a batch file reads on from there; a pipe is read only
 //     as far as it holds bytes; a character device (NUL) is the end of data.
 // The buffers outlast the console, which settles them when given back.
-class WinStandardHandles {
+class WinStandardHandles final : public dos::StandardStreams {
  public:
   // `before_wait` runs before each slice of a wait for standard input: it
   // shows the screen, and may end the run by throwing EndRequested.
   explicit WinStandardHandles(std::function<void()> before_wait);
-  ~WinStandardHandles();
+  ~WinStandardHandles() override;
   WinStandardHandles(const WinStandardHandles&) = delete;
   WinStandardHandles& operator=(const WinStandardHandles&) = delete;
 
-  // Whether standard handle 0, 1 or 2 is the console. Asked of the host once.
-  bool is_console(Handle handle) const;
+  // A standard handle is the console when its console mode can be read.
+  bool is_console(Handle handle) override;
+  dos::HostFile host_file(Handle handle) override;
 
-  // Bytes written to standard output, all taken.
-  void write_output(std::span<const std::uint8_t> bytes);
-  // Reads standard input: the bytes read, 0 at the end of the data; none
-  // when the read failed.
-  std::optional<std::size_t> read_input(std::span<std::uint8_t> into);
+  void write_output(std::span<const std::uint8_t> bytes) override;
+  std::optional<std::size_t> read_input(std::span<std::uint8_t> into) override;
   // Another file may be the file of a standard handle: it sees the bytes
   // written so far, and input read ahead is read again after it.
-  void before_other_files();
+  void before_other_files() override;
   // Every end: the output written out, and standard input given back.
   void settle();
 
@@ -61,7 +60,6 @@ class WinStandardHandles {
   std::optional<std::size_t> read_held(std::span<std::uint8_t> into);
 
   std::function<void()> before_wait_;
-  mutable std::array<std::optional<bool>, 3> console_;
   std::vector<std::uint8_t> output_;
   std::optional<Kind> input_kind_;
   // A file read ahead: bytes_[begin_, end_) not used yet, the first of them at

@@ -9,8 +9,10 @@
 
 #include "platform/sim/sim_platform.hpp"
 #ifdef _WIN32
-#include "platform/windows/win_dos.hpp"
-#include "platform/windows/win_drives.hpp"
+#include "platform/dos/hosted_dos.hpp"
+#include "platform/windows/files.hpp"
+#include "platform/windows/system_calls.hpp"
+#include "platform/windows/win_names.hpp"
 #else
 #include "platform/dos/hosted_dos.hpp"
 #include "platform/posix/files.hpp"
@@ -22,23 +24,37 @@ namespace vornel::testing {
 #ifdef _WIN32
 
 // The Windows host's DOS as the disk of a sim: the host directory `root` is
-// C:\, `working_directory` (a host path inside it) the current directory of C:.
-inline platform::sim::DiskMaker host_directory(std::string root, std::string working_directory) {
-  return [root = std::move(root), working_directory = std::move(working_directory)](
+// C:\, `working_directory` (a host path inside it) the current directory of
+// C:, and every Win32 call on its files goes through `files`, which must
+// outlive the disk.
+inline platform::sim::DiskMaker host_directory(platform::dos::HostFiles& files, std::string root,
+                                               std::string working_directory) {
+  return [&files, root = std::move(root), working_directory = std::move(working_directory)](
              platform::ConsoleDevice& console,
              platform::Machine& machine) -> std::unique_ptr<platform::FileDisk> {
-    return std::make_unique<platform::windows::WinDos>(
-        platform::windows::WinDrives(std::filesystem::path(root).wstring(),
-                                     std::filesystem::path(working_directory).wstring()),
-        console, machine, std::vector<std::string>{});
+    using platform::windows::host_path_of;
+    platform::dos::Drive c(files, 'C', host_path_of(std::filesystem::path(root).wstring()),
+                           host_path_of(std::filesystem::path(working_directory).wstring()),
+                           platform::dos::Drive::Root::always_there);
+    return std::make_unique<platform::dos::HostedDos>(files, platform::dos::Drives(std::move(c)),
+                                                      console, machine, std::vector<std::string>{});
   };
 }
 
+// The Win32 calls of a sim over a host directory: the real ones unless a
+// test replaces one, and the host's files made through them. A base of its
+// own, so that they are there before the sim's disk.
+struct SimSystemCalls {
+  platform::windows::SystemCalls calls;
+  platform::windows::Files files{calls};
+};
+
 // The sim platform over a host directory (see host_directory).
-struct HostDirectorySim : platform::sim::SimPlatform {
+struct HostDirectorySim : SimSystemCalls, platform::sim::SimPlatform {
   HostDirectorySim(std::string root, std::string working_directory, std::uint8_t columns = 80,
                    std::uint8_t rows = 25)
-      : SimPlatform(host_directory(std::move(root), std::move(working_directory)), columns, rows) {}
+      : SimPlatform(host_directory(files, std::move(root), std::move(working_directory)), columns,
+                    rows) {}
 };
 
 #else

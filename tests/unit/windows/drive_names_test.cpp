@@ -1,71 +1,104 @@
-#include "platform/windows/win_drives.hpp"
+// How the parts of DOS paths reach the names of a Windows host directory:
+// ignoring case, through the volume's short names, by short forms and
+// aliases; and the current directory in DOS form.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "platform/dos/drive.hpp"
 #include "platform/dos/names.hpp"
+#include "platform/windows/files.hpp"
+#include "platform/windows/win_names.hpp"
 #include "support/temp_dir.hpp"
+#include "windows/win_dos_run.hpp"
 
 namespace vornel::platform::windows {
 namespace {
 
+using dos::Drive;
 using testing::TempDir;
 
-// C:\ is the temporary directory, its subdirectory `current` the current directory.
-WinDrives drives_of(const TempDir& root, const std::string& current = "") {
-  return WinDrives(root.path().wstring(), (root.path() / current).wstring());
-}
+// The drive C: of a Windows host's files: its root the host directory
+// `root`, its subdirectory `current` the current directory.
+struct HostDrive {
+  explicit HostDrive(const std::filesystem::path& root, const std::string& current = "",
+                     Drive::Root kind = Drive::Root::always_there)
+      : drive(files, 'C', host_path(root), host_path(root / current), kind) {}
+  explicit HostDrive(const TempDir& root, const std::string& current = "")
+      : HostDrive(root.path(), current) {}
+
+  SystemCalls calls;
+  Files files{calls};
+  Drive drive;
+};
 
 std::wstring host(const TempDir& root, const std::string& relative) {
   return (root.path() / relative).make_preferred().wstring();
 }
 
 // Compared as Windows names them, ignoring case.
-::testing::AssertionResult same_path(const std::wstring& got, const std::wstring& want) {
-  if (_wcsicmp(got.c_str(), want.c_str()) == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << std::string(got.begin(), got.end()) << " is not "
-                                       << std::string(want.begin(), want.end());
+::testing::AssertionResult same_path(const dos::HostPath& got, const std::wstring& want) {
+  const std::wstring path = win32_path(got);
+  if (_wcsicmp(path.c_str(), want.c_str()) == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << narrow_name(path) << " is not " << narrow_name(want);
 }
 
-TEST(WinDrives, LocatesNamesIgnoringCase) {
+TEST(WinDrive, LocatesNamesIgnoringCase) {
   TempDir root;
   root.write("Work/Nodes/Page.001", "x");
-  const WinDrives drives = drives_of(root, "Work");
-  const auto found = drives.locate({"C:\\WORK\\NODES\\PAGE.001"});
+  const HostDrive c(root, "Work");
+  const auto found = c.drive.locate("C:\\WORK\\NODES\\PAGE.001");
   EXPECT_TRUE(found.exists);
   EXPECT_TRUE(same_path(found.host_path, host(root, "Work/Nodes/Page.001")));
 
-  const auto missing = drives.locate({"C:\\WORK\\NODES\\PAGE.002"});
+  const auto missing = c.drive.locate("C:\\WORK\\NODES\\PAGE.002");
   EXPECT_EQ(missing.error, dos_error::file_not_found);
   EXPECT_TRUE(same_path(missing.host_path, host(root, "Work/Nodes/PAGE.002")));
-  EXPECT_EQ(drives.locate({"C:\\WORK\\NONE\\PAGE.001"}).error, dos_error::path_not_found);
-  EXPECT_EQ(drives.locate({"C:\\WORK\\NODES\\PAGE.001\\X"}).error, dos_error::path_not_found);
-  EXPECT_EQ(drives.locate({"C:\\WORK\\"}).error, dos_error::file_not_found);
-  EXPECT_EQ(drives.locate({"PAGE.001"}).error, dos_error::path_not_found);
+  EXPECT_EQ(c.drive.locate("C:\\WORK\\NONE\\PAGE.001").error, dos_error::path_not_found);
+  EXPECT_EQ(c.drive.locate("C:\\WORK\\NODES\\PAGE.001\\X").error, dos_error::path_not_found);
+  EXPECT_EQ(c.drive.locate("C:\\WORK\\").error, dos_error::file_not_found);
 }
 
 // A directory on the way is reached by its short form, the file itself by its
 // alias, never a longer file name by its shortened form.
-TEST(WinDrives, ReachesLongNamesByShortFormAndAlias) {
+TEST(WinDrive, ReachesLongNamesByShortFormAndAlias) {
   TempDir root;
   root.write("longdirectory/page.0012", "long");
   root.write("longdirectory/.config", "dot");
-  const WinDrives drives = drives_of(root);
+  const HostDrive c(root);
   const std::string config = alias(".config");
 
-  const auto by_alias = drives.locate({("C:\\LONGDIRE.CTO\\" + config).c_str()});
+  const auto by_alias = c.drive.locate("C:\\LONGDIRE.CTO\\" + config);
   EXPECT_TRUE(same_path(by_alias.host_path, host(root, "longdirectory/.config")));
-  EXPECT_EQ(drives.locate({"C:\\LONGDIRE.CTO\\PAGE.001"}).error, dos_error::file_not_found);
+  EXPECT_EQ(c.drive.locate("C:\\LONGDIRE.CTO\\PAGE.001").error, dos_error::file_not_found);
+}
+
+// The short name that the volume keeps for an entry (wine makes its own)
+// reaches it too, on the way and as the file itself.
+TEST(WinDrive, TheVolumesOwnShortNamesReachTheirEntries) {
+  TempDir root;
+  root.write("long directory/page file.txt", "x");
+  HostDrive c(root);
+  std::string directory;
+  c.files.list(host_path(root.path()),
+               [&](const dos::HostEntry& entry) { directory = entry.short_name; });
+  std::string file;
+  c.files.list(host_path(root.path() / "long directory"),
+               [&](const dos::HostEntry& entry) { file = entry.short_name; });
+  if (directory.empty() || file.empty()) GTEST_SKIP() << "the volume keeps no short names";
+  const auto found = c.drive.locate("C:\\" + directory + "\\" + file);
+  EXPECT_TRUE(same_path(found.host_path, host(root, "long directory/page file.txt")));
 }
 
 // Two directories of one short form: the name written in full tells them
 // apart; the short form alone names neither.
-TEST(WinDrives, APartWrittenInFullTakesItsOwnEntryAndAnAmbiguousOneNone) {
+TEST(WinDrive, APartWrittenInFullTakesItsOwnEntryAndAnAmbiguousOneNone) {
   TempDir root;
   root.mkdir("bbs/pages_node01");
   root.write("bbs/pages_node02/page.0010", "x");
-  const WinDrives drives = drives_of(root);
+  const HostDrive c(root);
   struct Case {
     const char* written;    // empty: as the DOS path
     const char* host_path;  // nullptr: refused with 3
@@ -78,90 +111,91 @@ TEST(WinDrives, APartWrittenInFullTakesItsOwnEntryAndAnAmbiguousOneNone) {
       {"", nullptr},
       {"C:\\bbs\\pages_node03\\page.003", nullptr},
   };
-  for (const Case& c : cases) {
+  for (const Case& k : cases) {
     const std::string dos =
         std::string("C:\\BBS\\PAGES_NO.DE0\\") +
-        (std::string_view(c.written).ends_with("0010") ? "PAGE.001" : "PAGE.003");
-    const auto place = drives.locate({dos, c.written});
-    if (c.host_path) {
-      EXPECT_EQ(place.error, dos_error::file_not_found) << c.written;
-      EXPECT_TRUE(same_path(place.host_path, host(root, c.host_path))) << c.written;
+        (std::string_view(k.written).ends_with("0010") ? "PAGE.001" : "PAGE.003");
+    const auto place = c.drive.locate(dos, k.written);
+    if (k.host_path) {
+      EXPECT_EQ(place.error, dos_error::file_not_found) << k.written;
+      EXPECT_TRUE(same_path(place.host_path, host(root, k.host_path))) << k.written;
     } else {
-      EXPECT_EQ(place.error, dos_error::path_not_found) << c.written;
+      EXPECT_EQ(place.error, dos_error::path_not_found) << k.written;
     }
   }
 }
 
 // Two directories of one short form, and neither named so: none is guessed.
-TEST(WinDrives, RefusesAnAmbiguousShortForm) {
+TEST(WinDrive, RefusesAnAmbiguousShortForm) {
   TempDir root;
   root.write("longdirectory1/page.001", "1");
   root.write("longdirectory2/page.001", "2");
-  const WinDrives drives = drives_of(root);
-  EXPECT_EQ(drives.locate({"C:\\LONGDIRE.CTO\\PAGE.001"}).error, dos_error::path_not_found);
+  const HostDrive c(root);
+  EXPECT_EQ(c.drive.locate("C:\\LONGDIRE.CTO\\PAGE.001").error, dos_error::path_not_found);
 }
 
-TEST(WinDrives, DeviceNamesAreDevicesInEveryDirectory) {
+// Windows has devices of its own in every directory too; DOS's are DOS's,
+// whatever Windows would answer for them.
+TEST(WinDrive, DeviceNamesAreDevicesInEveryDirectory) {
   TempDir root;
   root.mkdir("nodes");
-  const WinDrives drives = drives_of(root);
+  const HostDrive c(root);
   struct Case {
     const char* path;
     DosDevice device;
   };
-  for (const Case& c :
+  for (const Case& k :
        {Case{"C:\\NUL", DosDevice::null}, Case{"C:\\NODES\\NUL.TXT", DosDevice::null},
         Case{"C:\\CON", DosDevice::console}, Case{"C:\\COM1", DosDevice::not_ready},
         Case{"C:\\LPT2.DOC", DosDevice::not_ready}}) {
-    const auto place = drives.locate({c.path});
-    EXPECT_EQ(place.device, c.device) << c.path;
-    EXPECT_EQ(place.error, dos_error::none) << c.path;
+    const auto place = c.drive.locate(k.path);
+    EXPECT_EQ(place.device, k.device) << k.path;
+    EXPECT_EQ(place.error, dos_error::none) << k.path;
   }
 }
 
-// The table has C: alone: another letter is a drive that is not ready, and has
-// no current directory. A root that has gone is not ready either.
-TEST(WinDrives, AMissingDriveIsNotReady) {
+// Every drive of the Windows host may lose its root (a drive with no
+// medium, a share that has gone): a root that is there is ready, one that
+// has gone is not.
+TEST(WinDrive, ARootThatHasGoneIsNotReady) {
   TempDir root;
-  const WinDrives drives = drives_of(root);
-  EXPECT_TRUE(drives.locate({"D:\\PAGE.001"}).not_ready);
-  EXPECT_EQ(drives.current_directory('D'), std::nullopt);
-  EXPECT_EQ(drives.current_drive(), 2);
-  const WinDrives gone(host(root, "gone"), host(root, "gone"));
-  EXPECT_TRUE(gone.locate({"C:\\PAGE.001"}).not_ready);
+  root.write("page.001", "x");
+  const HostDrive there(root.path(), "", Drive::Root::may_be_missing);
+  EXPECT_TRUE(same_path(there.drive.locate("C:\\PAGE.001").host_path, host(root, "page.001")));
+  const HostDrive gone(root.path() / "gone", "", Drive::Root::may_be_missing);
+  EXPECT_TRUE(gone.drive.locate("C:\\PAGE.001").not_ready);
 }
 
-// Each part of the current directory in DOS form: the short name where the
-// volume keeps one (wine makes its own), else the short form or alias; and
-// the form leads back to the directory.
-TEST(WinDrives, TellsTheCurrentDirectoryInDosForm) {
+// Each part of the current directory in DOS form, and the form leads back
+// to the directory.
+TEST(WinDrive, TellsTheCurrentDirectoryInDosForm) {
   TempDir root;
   root.mkdir("bbs/nodes");
-  EXPECT_EQ(drives_of(root, "bbs/nodes").current_directory('C'), "BBS\\NODES");
-  EXPECT_EQ(drives_of(root).current_directory('C'), "");
+  EXPECT_EQ(HostDrive(root, "bbs/nodes").drive.current_directory(), "BBS\\NODES");
+  EXPECT_EQ(HostDrive(root).drive.current_directory(), "");
 
   root.write("bbs/long directory/page.001", "x");
-  const WinDrives drives = drives_of(root, "bbs/long directory");
-  const std::optional<std::string> current = drives.current_directory('C');
+  const HostDrive c(root, "bbs/long directory");
+  const std::optional<std::string> current = c.drive.current_directory();
   ASSERT_TRUE(current);
   EXPECT_EQ(current->substr(0, 4), "BBS\\");
-  const auto found = drives.locate({("C:\\" + *current + "\\PAGE.001").c_str()});
+  const auto found = c.drive.locate("C:\\" + *current + "\\PAGE.001");
   EXPECT_TRUE(same_path(found.host_path, host(root, "bbs/long directory/page.001")));
 }
 
 // Deeper than DOS shows: the upper parts are one alias part, which leads back.
-TEST(WinDrives, ACurrentDirectoryTooDeepForDosKeepsItsLastParts) {
+TEST(WinDrive, ACurrentDirectoryTooDeepForDosKeepsItsLastParts) {
   TempDir root;
   const std::string deep =
       "level001/level002/level003/level004/level005/level006/level007/level008";
   root.write(deep + "/page.001", "x");
-  const WinDrives drives = drives_of(root, deep);
-  const std::optional<std::string> current = drives.current_directory('C');
+  const HostDrive c(root, deep);
+  const std::optional<std::string> current = c.drive.current_directory();
   ASSERT_TRUE(current);
-  EXPECT_LE(current->size(), WinDrives::kMaxCurrentDirectory);
+  EXPECT_LE(current->size(), Drive::kMaxCurrentDirectory);
   EXPECT_EQ(current->front(), '~');
   EXPECT_TRUE(current->ends_with("\\LEVEL008"));
-  const auto found = drives.locate({("C:\\" + *current + "\\PAGE.001").c_str()});
+  const auto found = c.drive.locate("C:\\" + *current + "\\PAGE.001");
   EXPECT_TRUE(same_path(found.host_path, host(root, deep + "/page.001")));
 }
 

@@ -1,40 +1,24 @@
-#include "platform/windows/win_dos.hpp"
+// The DOS over the Windows host's files: handles, the locks by which the
+// programs of an installation share files, cuts, and what is refused.
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "platform/sim/sim_machine.hpp"
 #include "support/sim_program.hpp"
+#include "windows/win_dos_run.hpp"
 
 namespace vornel::platform::windows {
 namespace {
 
 using testing::SimProgram;
 
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-// A console that nothing reaches: these runs read and write files alone.
-class NoConsole : public ConsoleDevice {
- public:
-  void write_char(std::uint8_t) override {}
-  std::uint8_t read_char() override { return 0x1A; }
-  void discard_type_ahead() override {}
-};
-
-// Another program of the installation over the same directory: its handles
-// are its own, as another process's are.
-struct OtherRun {
-  explicit OtherRun(const SimProgram& p)
-      : dos(WinDrives(p.dir.path().wstring(), (p.dir.path() / "WORK").wstring()), console, machine,
-            {}) {}
-  NoConsole console;
-  sim::SimMachine machine;
-  WinDos dos;
+// Another program of the installation over the same directory.
+struct OtherRun : WinDosRun {
+  explicit OtherRun(const SimProgram& p) : WinDosRun(p.dir.path(), p.dir.path() / "WORK") {}
 };
 
 constexpr const char* kPage = "C:\\WORK\\PAGE.003";

@@ -8,18 +8,13 @@
 #include <string_view>
 
 #include "platform/end_requested.hpp"
-#include "platform/sim/sim_machine.hpp"
-#include "platform/windows/win_dos.hpp"
 #include "support/temp_dir.hpp"
+#include "windows/win_dos_run.hpp"
 
 namespace vornel::platform::windows {
 namespace {
 
 using testing::TempDir;
-
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 // One standard handle of the process replaced for a test, and given back.
 class StandardHandle {
@@ -158,14 +153,6 @@ TEST(WinStandardHandles, NulIsTheEndOfTheData) {
   ::CloseHandle(null);
 }
 
-// A console that nothing reaches: the standard handles here are files.
-class NoConsole : public ConsoleDevice {
- public:
-  void write_char(std::uint8_t) override {}
-  std::uint8_t read_char() override { return 0x1A; }
-  void discard_type_ahead() override {}
-};
-
 // The DOS serves handles 0 and 1 through the standard handles: what it wrote
 // reaches the file before another file is touched, and input read ahead is
 // given back at the end.
@@ -178,11 +165,9 @@ TEST(WinStandardHandles, ServeTheDosHandlesThatAreNoConsole) {
   const StandardHandle in(STD_INPUT_HANDLE, input.handle);
   const StandardHandle out(STD_OUTPUT_HANDLE, output.handle);
   WinStandardHandles handles([] {});
-  NoConsole console;
-  sim::SimMachine machine;
   {
-    WinDos dos(WinDrives(dir.path().wstring(), dir.path().wstring()), console, machine, {},
-               &handles);
+    WinDosRun run(dir.path(), dir.path(), &handles);
+    Dos& dos = run.dos;
     std::array<std::uint8_t, 3> into{};
     EXPECT_EQ(dos.read(0, into).value, 3);
     EXPECT_EQ(dos.write(1, bytes_of("Node 3\r\n")).value, 8);
