@@ -11,7 +11,7 @@
 
 #include "console/line_editor.hpp"
 #include "console/screen.hpp"
-#include "platform/posix/tty.hpp"
+#include "platform/posix/console.hpp"
 #include "platform/terminal/terminal_video.hpp"
 #include "support/host_directory_sim.hpp"
 

@@ -30,7 +30,7 @@
 #include <string>
 
 #include "fuzz_input.hpp"
-#include "platform/posix/tty.hpp"
+#include "platform/posix/console.hpp"
 #include "platform/terminal/cp437.hpp"
 #include "platform/terminal/terminal_video.hpp"
 

@@ -8,10 +8,10 @@
 
 // The host the program runs on, chosen by the build's target system.
 #if defined(_WIN32)
-#include "platform/windows/win_platform.hpp"
+#include "platform/windows/platform.hpp"
 using HostPlatform = vornel::platform::windows::WinPlatform;
 #elif defined(__unix__) || defined(__APPLE__)
-#include "platform/posix/host_platform.hpp"
+#include "platform/posix/platform.hpp"
 using HostPlatform = vornel::platform::posix::HostPlatform;
 #else
 #error "vornel has no host for this system yet: the POSIX and Windows hosts are the ones built"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/posix/tty.hpp"
+#include "platform/posix/console.hpp"
 #include "platform/terminal/terminal_video.hpp"
 
 namespace vornel::platform::posix {

@@ -7,7 +7,7 @@
 #include "platform/posix/output_buffer.hpp"
 #include "platform/posix/outside_requests.hpp"
 #include "platform/posix/system_calls.hpp"
-#include "platform/posix/tty.hpp"
+#include "platform/posix/console.hpp"
 #include "platform/terminal/terminal_video.hpp"
 
 namespace vornel::platform::posix {

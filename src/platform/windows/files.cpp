@@ -5,7 +5,7 @@
 #include "base/text.hpp"
 #include "platform/dos/names.hpp"
 #include "platform/windows/errors.hpp"
-#include "platform/windows/win_names.hpp"
+#include "platform/windows/names.hpp"
 
 namespace vornel::platform::windows {
 

@@ -12,7 +12,7 @@
 #include "platform/dos/hosted_dos.hpp"
 #include "platform/windows/files.hpp"
 #include "platform/windows/system_calls.hpp"
-#include "platform/windows/win_names.hpp"
+#include "platform/windows/names.hpp"
 #else
 #include "platform/dos/hosted_dos.hpp"
 #include "platform/posix/files.hpp"

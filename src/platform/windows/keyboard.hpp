@@ -3,9 +3,9 @@
 #include <deque>
 
 #include "platform/pc/type_ahead_keyboard.hpp"
-#include "platform/windows/win_console.hpp"
-#include "platform/windows/win_lifetime.hpp"
-#include "platform/windows/win_requests.hpp"
+#include "platform/windows/console.hpp"
+#include "platform/windows/lifetime.hpp"
+#include "platform/windows/outside_requests.hpp"
 
 namespace vornel::platform::windows {
 

@@ -11,7 +11,7 @@
 #include "platform/sim/sim_machine.hpp"
 #include "platform/windows/files.hpp"
 #include "platform/windows/system_calls.hpp"
-#include "platform/windows/win_names.hpp"
+#include "platform/windows/names.hpp"
 
 namespace vornel::platform::windows {
 

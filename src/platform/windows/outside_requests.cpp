@@ -1,4 +1,4 @@
-#include "platform/windows/win_requests.hpp"
+#include "platform/windows/outside_requests.hpp"
 
 #include "platform/end_requested.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/windows/win_console_cells.hpp"
+#include "platform/windows/console_cells.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "support/paging_run.hpp"
-#include "windows/win_dos_run.hpp"
+#include "platform/windows/dos_run.hpp"
 
 namespace vornel::platform::windows {
 namespace {

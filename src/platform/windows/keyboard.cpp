@@ -1,4 +1,4 @@
-#include "platform/windows/win_keyboard.hpp"
+#include "platform/windows/keyboard.hpp"
 
 #include <windows.h>
 

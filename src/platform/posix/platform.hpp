@@ -6,11 +6,11 @@
 #include "platform/pc/host_machine.hpp"
 #include "platform/platform.hpp"
 #include "platform/posix/files.hpp"
-#include "platform/posix/host_keyboard.hpp"
+#include "platform/posix/keyboard.hpp"
 #include "platform/posix/outside_requests.hpp"
 #include "platform/posix/standard_handles.hpp"
 #include "platform/posix/system_calls.hpp"
-#include "platform/posix/tty.hpp"
+#include "platform/posix/console.hpp"
 #include "platform/terminal/terminal_video.hpp"
 
 namespace vornel::platform::posix {

@@ -10,11 +10,11 @@
 #include "platform/terminal/terminal_video.hpp"
 #include "platform/windows/files.hpp"
 #include "platform/windows/system_calls.hpp"
-#include "platform/windows/win_console.hpp"
-#include "platform/windows/win_keyboard.hpp"
-#include "platform/windows/win_lifetime.hpp"
-#include "platform/windows/win_requests.hpp"
-#include "platform/windows/win_standard_handles.hpp"
+#include "platform/windows/console.hpp"
+#include "platform/windows/keyboard.hpp"
+#include "platform/windows/lifetime.hpp"
+#include "platform/windows/outside_requests.hpp"
+#include "platform/windows/standard_handles.hpp"
 
 namespace vornel::platform::windows {
 

@@ -1,4 +1,4 @@
-#include "platform/windows/win_lifetime.hpp"
+#include "platform/windows/lifetime.hpp"
 
 #include <cstdlib>
 #include <exception>

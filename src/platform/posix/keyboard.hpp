@@ -4,7 +4,7 @@
 
 #include "platform/pc/type_ahead_keyboard.hpp"
 #include "platform/posix/standard_handles.hpp"
-#include "platform/posix/tty.hpp"
+#include "platform/posix/console.hpp"
 #include "platform/terminal/key_decoder.hpp"
 
 namespace vornel::platform::posix {

@@ -1,4 +1,4 @@
-#include "platform/windows/win_platform.hpp"
+#include "platform/windows/platform.hpp"
 
 #include <fcntl.h>
 #include <io.h>
@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "platform/windows/win_names.hpp"
+#include "platform/windows/names.hpp"
 
 namespace vornel::platform::windows {
 

@@ -1,4 +1,4 @@
-#include "platform/posix/signals.hpp"
+#include "platform/posix/lifetime.hpp"
 
 #include "platform/posix/pipes.hpp"
 

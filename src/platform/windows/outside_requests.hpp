@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "platform/terminal/terminal_video.hpp"
-#include "platform/windows/win_console.hpp"
-#include "platform/windows/win_lifetime.hpp"
+#include "platform/windows/console.hpp"
+#include "platform/windows/lifetime.hpp"
 
 namespace vornel::platform::windows {
 

@@ -10,9 +10,9 @@
 #include "platform/dos/drive.hpp"
 #include "platform/dos/names.hpp"
 #include "platform/windows/files.hpp"
-#include "platform/windows/win_names.hpp"
+#include "platform/windows/names.hpp"
 #include "support/temp_dir.hpp"
-#include "windows/win_dos_run.hpp"
+#include "platform/windows/dos_run.hpp"
 
 namespace vornel::platform::windows {
 namespace {

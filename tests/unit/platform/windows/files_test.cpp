@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/dos/drives.hpp"
-#include "platform/windows/win_names.hpp"
+#include "platform/windows/names.hpp"
 #include "support/temp_dir.hpp"
-#include "windows/win_dos_run.hpp"
+#include "platform/windows/dos_run.hpp"
 
 namespace vornel::platform::windows {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/windows/win_standard_handles.hpp"
+#include "platform/windows/standard_handles.hpp"
 
 #include <windows.h>
 

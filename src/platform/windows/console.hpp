@@ -10,7 +10,7 @@
 
 #include "platform/terminal/console_terminal.hpp"
 #include "platform/windows/console_player.hpp"
-#include "platform/windows/win_console_cells.hpp"
+#include "platform/windows/console_cells.hpp"
 
 namespace vornel::platform::windows {
 

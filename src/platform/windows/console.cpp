@@ -1,8 +1,8 @@
-#include "platform/windows/win_console.hpp"
+#include "platform/windows/console.hpp"
 
 #include <algorithm>
 
-#include "platform/windows/win_standard_handles.hpp"
+#include "platform/windows/standard_handles.hpp"
 
 namespace vornel::platform::windows {
 

@@ -13,7 +13,7 @@
 
 #include "platform/posix/input_read_ahead.hpp"
 #include "platform/posix/output_buffer.hpp"
-#include "platform/posix/signals.hpp"
+#include "platform/posix/lifetime.hpp"
 #include "platform/terminal/console_terminal.hpp"
 #include "platform/terminal/terminal_modes.hpp"
 

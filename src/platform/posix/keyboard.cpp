@@ -1,4 +1,4 @@
-#include "platform/posix/host_keyboard.hpp"
+#include "platform/posix/keyboard.hpp"
 
 namespace vornel::platform::posix {
 

@@ -1,4 +1,4 @@
-#include "platform/posix/tty.hpp"
+#include "platform/posix/console.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "support/sim_program.hpp"
-#include "windows/win_dos_run.hpp"
+#include "platform/windows/dos_run.hpp"
 
 namespace vornel::platform::windows {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/windows/win_names.hpp"
+#include "platform/windows/names.hpp"
 
 #include <gtest/gtest.h>
 

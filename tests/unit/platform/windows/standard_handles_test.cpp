@@ -1,4 +1,4 @@
-#include "platform/windows/win_standard_handles.hpp"
+#include "platform/windows/standard_handles.hpp"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -9,7 +9,7 @@
 
 #include "platform/end_requested.hpp"
 #include "support/temp_dir.hpp"
-#include "windows/win_dos_run.hpp"
+#include "platform/windows/dos_run.hpp"
 
 namespace vornel::platform::windows {
 namespace {
