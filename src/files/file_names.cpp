@@ -62,18 +62,18 @@ class PathBuilder {
       append(c);
       return;
     }
-    if (platform::forbidden_in_name(static_cast<unsigned char>(c))) {
+    if (platform::dos::forbidden_in_name(static_cast<unsigned char>(c))) {
       raise_error(err::bad_file_name);
     }
     if (c == '*' || c == '?') wildcard_ = true;
     switch (rule_.next()) {
-      case platform::EightThree::Next::dot_then_keep:
+      case platform::dos::EightThree::Next::dot_then_keep:
         append_shortened('.');
         [[fallthrough]];
-      case platform::EightThree::Next::keep:
+      case platform::dos::EightThree::Next::keep:
         append_shortened(c);
         break;
-      case platform::EightThree::Next::drop:
+      case platform::dos::EightThree::Next::drop:
         // A surplus extension character is dropped, but counts against the
         // length as it arrives.
         if (result_.size() + 1 > kMaxFullPath) raise_error(err::bad_file_name);
@@ -152,7 +152,7 @@ class PathBuilder {
   std::string written_;  // the path with its parts as written
   std::size_t part_start_;
   std::size_t written_part_start_;
-  platform::EightThree rule_;  // the 8.3 rule of the part being written
+  platform::dos::EightThree rule_;  // the 8.3 rule of the part being written
   bool wildcard_ = false;
   int dots_ = 0;
 };

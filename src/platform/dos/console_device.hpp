@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace vornel::platform {
+namespace vornel::platform::dos {
 
 // The DOS console device CON: what DOS reads and writes when a standard
 // handle is the terminal.
@@ -22,4 +22,4 @@ class ConsoleDevice {
   virtual void serve_requests() {}
 };
 
-}  // namespace vornel::platform
+}  // namespace vornel::platform::dos

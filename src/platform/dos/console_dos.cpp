@@ -1,6 +1,6 @@
 #include "platform/dos/console_dos.hpp"
 
-namespace vornel::platform {
+namespace vornel::platform::dos {
 
 DosResult<std::uint16_t> ConsoleDos::read(Handle handle, std::span<std::uint8_t> into) {
   if (!is_console(handle)) return read_other(handle, into);
@@ -42,4 +42,4 @@ std::uint8_t ConsoleDos::discard_and_read_character() {
   return byte[0];
 }
 
-}  // namespace vornel::platform
+}  // namespace vornel::platform::dos

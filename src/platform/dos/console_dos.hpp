@@ -3,7 +3,7 @@
 #include "platform/dos.hpp"
 #include "platform/dos/console_device.hpp"
 
-namespace vornel::platform {
+namespace vornel::platform::dos {
 
 // The handle services of DOS as the standard handles see them: a handle that
 // is the console is served by the console device, and every other handle by
@@ -33,4 +33,4 @@ class ConsoleDos : public Dos {
   virtual DosResult<std::uint16_t> other_information(Handle handle) = 0;
 };
 
-}  // namespace vornel::platform
+}  // namespace vornel::platform::dos

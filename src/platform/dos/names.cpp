@@ -2,7 +2,7 @@
 
 #include "base/text.hpp"
 
-namespace vornel::platform {
+namespace vornel::platform::dos {
 
 using base::upper;
 
@@ -141,4 +141,4 @@ std::string hex_digits(std::uint32_t value, int digits) {
   return result;
 }
 
-}  // namespace vornel::platform
+}  // namespace vornel::platform::dos

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vornel::platform {
+namespace vornel::platform::dos {
 
 // The forms of names that DOS knows, shared by the name rules of the program
 // and by hosts that show their own names to DOS.
@@ -83,4 +83,4 @@ std::uint32_t fnv1a(std::string_view bytes, std::uint32_t hash = kFnv1aStart);
 // The last `digits` hexadecimal digits of `value`, in upper case.
 std::string hex_digits(std::uint32_t value, int digits);
 
-}  // namespace vornel::platform
+}  // namespace vornel::platform::dos

@@ -2,10 +2,10 @@
 
 #include <cfenv>
 
-namespace vornel::platform {
+namespace vornel::platform::pc {
 
 bool HostMachine::floating_point_ready() {
   return std::fegetround() == FE_TONEAREST;
 }
 
-}  // namespace vornel::platform
+}  // namespace vornel::platform::pc

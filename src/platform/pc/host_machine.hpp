@@ -2,7 +2,7 @@
 
 #include "platform/pc/plain_machine.hpp"
 
-namespace vornel::platform {
+namespace vornel::platform::pc {
 
 // The machine on the host, whichever it is. Its vectors and mask are plain state: setting
 // them changes nothing on the host. It gives the program the full 64 KB data
@@ -18,4 +18,4 @@ class HostMachine : public PlainMachine {
   bool floating_point_ready() override;
 };
 
-}  // namespace vornel::platform
+}  // namespace vornel::platform::pc

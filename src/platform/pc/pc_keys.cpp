@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-namespace vornel::platform {
+namespace vornel::platform::pc {
 
 namespace {
 
@@ -105,4 +105,4 @@ KeyWord function_key(int n, Modifiers held) {
   return key_word(static_cast<std::uint8_t>(scan), 0x00);
 }
 
-}  // namespace vornel::platform
+}  // namespace vornel::platform::pc

@@ -5,7 +5,7 @@
 
 #include "platform/keyboard.hpp"
 
-namespace vornel::platform {
+namespace vornel::platform::pc {
 
 // The key words that the PC's keyboard BIOS gives for its keys (functions
 // 10h and 11h: the enhanced keyboard), whatever a host's keyboard sends for
@@ -66,4 +66,4 @@ KeyWord cursor_key(CursorKey key, Modifiers held);
 //   F12         8600h   8800h   8A00h   8C00h
 KeyWord function_key(int n, Modifiers held);
 
-}  // namespace vornel::platform
+}  // namespace vornel::platform::pc

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vornel::platform {
+namespace vornel::platform::pc {
 
 namespace {
 
@@ -25,4 +25,4 @@ void PlainMachine::end(std::optional<std::uint8_t>) {
   std::copy(at_start_.begin(), at_start_.end(), vectors_.begin() + kFirstReset);
 }
 
-}  // namespace vornel::platform
+}  // namespace vornel::platform::pc

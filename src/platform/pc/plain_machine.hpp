@@ -4,7 +4,7 @@
 
 #include "platform/machine.hpp"
 
-namespace vornel::platform {
+namespace vornel::platform::pc {
 
 // The vector table and the interrupt controller's mask as plain state, and
 // DOS's part of the program's end. The facts of the machine are left to the
@@ -35,4 +35,4 @@ class PlainMachine : public Machine {
   std::array<Vector, kLastReset - kFirstReset + 1> at_start_;
 };
 
-}  // namespace vornel::platform
+}  // namespace vornel::platform::pc

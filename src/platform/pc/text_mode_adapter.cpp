@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vornel::platform {
+namespace vornel::platform::pc {
 
 TextModeAdapter::TextModeAdapter(std::uint8_t columns, std::uint8_t rows) {
   screen_.shape = kStartShape;
@@ -128,4 +128,4 @@ void TextModeAdapter::line_feed() {
   }
 }
 
-}  // namespace vornel::platform
+}  // namespace vornel::platform::pc

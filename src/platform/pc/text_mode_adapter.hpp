@@ -6,7 +6,7 @@
 
 #include "platform/video.hpp"
 
-namespace vornel::platform {
+namespace vornel::platform::pc {
 
 // The colour text mode of a width: mode 1 for 40 columns, 3 for 80.
 inline constexpr VideoMode colour_text_mode(std::uint8_t columns) {
@@ -73,4 +73,4 @@ class TextModeAdapter : public Video {
   bool used_ = false;
 };
 
-}  // namespace vornel::platform
+}  // namespace vornel::platform::pc

@@ -1,6 +1,6 @@
 #include "platform/pc/type_ahead_keyboard.hpp"
 
-namespace vornel::platform {
+namespace vornel::platform::pc {
 
 std::optional<KeyWord> TypeAheadKeyboard::key_waiting(bool) {
   if (kept_.empty() && open_keyboard()) take_keys(kept_, false);
@@ -18,4 +18,4 @@ KeyWord TypeAheadKeyboard::read_key(bool) {
   return key;
 }
 
-}  // namespace vornel::platform
+}  // namespace vornel::platform::pc

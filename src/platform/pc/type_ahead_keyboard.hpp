@@ -6,7 +6,7 @@
 
 #include "platform/keyboard.hpp"
 
-namespace vornel::platform {
+namespace vornel::platform::pc {
 
 // The keyboard BIOS over a host's keyboard: the keys that came are kept in
 // the order typed until the program takes them, and a read waits for one
@@ -32,4 +32,4 @@ class TypeAheadKeyboard : public Keyboard {
   std::deque<KeyWord> kept_;
 };
 
-}  // namespace vornel::platform
+}  // namespace vornel::platform::pc

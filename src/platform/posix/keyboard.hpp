@@ -3,8 +3,8 @@
 #include <deque>
 
 #include "platform/pc/type_ahead_keyboard.hpp"
-#include "platform/posix/standard_handles.hpp"
 #include "platform/posix/console.hpp"
+#include "platform/posix/standard_handles.hpp"
 #include "platform/terminal/key_decoder.hpp"
 
 namespace vornel::platform::posix {
@@ -13,7 +13,7 @@ namespace vornel::platform::posix {
 // kept. The wait for a key is the program's one wait (see StandardHandles),
 // where the requests from outside are served: the end of the run leaves it
 // as EndRequested. The settings tell how the terminal's bytes are read.
-class HostKeyboard final : public TypeAheadKeyboard {
+class HostKeyboard final : public pc::TypeAheadKeyboard {
  public:
   HostKeyboard(Tty& terminal, StandardHandles& standard, terminal::KeySettings settings);
 

@@ -5,12 +5,12 @@
 #include "platform/dos/hosted_dos.hpp"
 #include "platform/pc/host_machine.hpp"
 #include "platform/platform.hpp"
+#include "platform/posix/console.hpp"
 #include "platform/posix/files.hpp"
 #include "platform/posix/keyboard.hpp"
 #include "platform/posix/outside_requests.hpp"
 #include "platform/posix/standard_handles.hpp"
 #include "platform/posix/system_calls.hpp"
-#include "platform/posix/console.hpp"
 #include "platform/terminal/terminal_video.hpp"
 
 namespace vornel::platform::posix {
@@ -21,7 +21,7 @@ namespace vornel::platform::posix {
 // operation, so a run with both standard handles redirected never touches
 // it. The signals of the process are caught from the start
 // (see Signals::catch_all).
-class HostPlatform : private ConsoleDevice {
+class HostPlatform : private dos::ConsoleDevice {
  public:
   // The process's environment is read here, once, and nowhere else.
   HostPlatform();
@@ -78,7 +78,7 @@ class HostPlatform : private ConsoleDevice {
   terminal::TerminalVideo video_;
   OutsideRequests requests_;
   HostKeyboard keyboard_;
-  HostMachine machine_;
+  pc::HostMachine machine_;
   dos::HostedDos dos_;
 };
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/console_dos.hpp"
 #include "platform/dos.hpp"
+#include "platform/dos/console_dos.hpp"
 #include "platform/machine.hpp"
 #include "platform/sim/dos_faults.hpp"
 #include "platform/sim/sim_keyboard.hpp"
@@ -18,13 +18,13 @@ namespace vornel::platform::sim {
 // as CON reads and writes) and its machine (whose vector 24h a critical
 // condition of the disk interrupts through).
 using DiskMaker =
-    std::function<std::unique_ptr<FileDisk>(ConsoleDevice& console, Machine& machine)>;
+    std::function<std::unique_ptr<FileDisk>(dos::ConsoleDevice& console, Machine& machine)>;
 
 // DOS for tests: the disk is one that the test chooses, the standard handles are a scripted input
 // and a captured output, each either redirected or the console (the sim keyboard and adapter). The
 // file services can be made to fail on request. A critical condition interrupts through the
 // machine's vector 24h.
-class SimDos : public ConsoleDos {
+class SimDos : public dos::ConsoleDos {
  public:
   SimDos(const DiskMaker& make_disk, SimVideo& video, SimKeyboard& keyboard, Machine& machine);
 
@@ -56,7 +56,7 @@ class SimDos : public ConsoleDos {
 
  private:
   // The sim keyboard and adapter as the console device.
-  class Console : public ConsoleDevice {
+  class Console : public dos::ConsoleDevice {
    public:
     Console(SimVideo& video, SimKeyboard& keyboard) : video_(video), keyboard_(keyboard) {}
     void write_char(std::uint8_t ch) override { video_.teletype(ch); }
@@ -75,7 +75,7 @@ class SimDos : public ConsoleDos {
   bool is_console(Handle handle) const override {
     return handle == 0 ? input_is_console_ : is_standard(handle) && output_is_console_;
   }
-  ConsoleDevice& console() override { return console_; }
+  dos::ConsoleDevice& console() override { return console_; }
   DosResult<std::uint16_t> read_other(Handle handle, std::span<std::uint8_t> into) override;
   DosResult<std::uint16_t> write_other(Handle handle, std::span<const std::uint8_t> bytes) override;
   DosResult<std::uint16_t> other_information(Handle handle) override;

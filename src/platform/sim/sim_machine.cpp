@@ -4,7 +4,7 @@ namespace vornel::platform::sim {
 
 void SimMachine::set_vector(std::uint8_t number, Vector vector) {
   vector_sets_.push_back({number, vector.address, interrupt_mask()});
-  PlainMachine::set_vector(number, std::move(vector));
+  pc::PlainMachine::set_vector(number, std::move(vector));
   if (fault_after_ == number) {
     fault_after_.reset();
     interrupt(*this, vector_number::divide_fault);
@@ -12,7 +12,7 @@ void SimMachine::set_vector(std::uint8_t number, Vector vector) {
 }
 
 void SimMachine::end(std::optional<std::uint8_t> exit_status) {
-  PlainMachine::end(exit_status);
+  pc::PlainMachine::end(exit_status);
   way_out_ = exit_status ? WayOut::function_4ch : WayOut::interrupt_20h;
   exit_status_ = exit_status.value_or(0);
 }

@@ -11,7 +11,7 @@ namespace vornel::platform::sim {
 // The machine for tests: its facts are set by the test, every vector set is
 // recorded with the mask in force, and a divide fault can be made to come at
 // a chosen point.
-class SimMachine : public PlainMachine {
+class SimMachine : public pc::PlainMachine {
  public:
   std::uint8_t model_byte() override { return model_byte_; }
   std::uint16_t equipment_word() override { return coprocessor_ ? kEquipmentCoprocessor : 0; }

@@ -7,9 +7,10 @@
 namespace vornel::platform::sim {
 
 // An in-memory adapter: the cell memory and cursor are there to inspect.
-class SimVideo : public TextModeAdapter {
+class SimVideo : public pc::TextModeAdapter {
  public:
-  SimVideo(std::uint8_t columns = 80, std::uint8_t rows = 25) : TextModeAdapter(columns, rows) {}
+  SimVideo(std::uint8_t columns = 80, std::uint8_t rows = 25)
+      : pc::TextModeAdapter(columns, rows) {}
 
   Adapter adapter() override { return adapter_; }
 

@@ -137,7 +137,7 @@ namespace vornel::platform::terminal {
 namespace {
 
 // The modifiers held, as the xterm parameter (1 + bits) gives them.
-Modifiers modifiers_of(int parameter) {
+pc::Modifiers modifiers_of(int parameter) {
   const int bits = parameter > 1 ? parameter - 1 : 0;
   return {(bits & 1) != 0, (bits & (2 | 8)) != 0, (bits & 4) != 0};
 }
@@ -148,61 +148,62 @@ constexpr int kRxvtShiftedFunctionKeys[] = {23, 24, 25, 26, 28, 29, 31, 32, 33, 
 
 // The keys of the `~` sequences by their number; with rxvt's numbering, 23
 // to 34 are the Shift-F-keys.
-std::optional<KeyWord> numbered_key(int number, Modifiers held, bool rxvt_numbers) {
+std::optional<KeyWord> numbered_key(int number, pc::Modifiers held, bool rxvt_numbers) {
   if (rxvt_numbers) {
     const auto* found =
         std::find(std::begin(kRxvtShiftedFunctionKeys), std::end(kRxvtShiftedFunctionKeys), number);
     if (found != std::end(kRxvtShiftedFunctionKeys)) {
       held.shift = true;
-      return function_key(static_cast<int>(found - std::begin(kRxvtShiftedFunctionKeys)) + 1, held);
+      return pc::function_key(static_cast<int>(found - std::begin(kRxvtShiftedFunctionKeys)) + 1,
+                              held);
     }
   }
   switch (number) {
     case 1:
     case 7:
-      return cursor_key(CursorKey::home, held);
+      return pc::cursor_key(pc::CursorKey::home, held);
     case 2:
-      return cursor_key(CursorKey::ins, held);
+      return pc::cursor_key(pc::CursorKey::ins, held);
     case 3:
-      return cursor_key(CursorKey::del, held);
+      return pc::cursor_key(pc::CursorKey::del, held);
     case 4:
     case 8:
-      return cursor_key(CursorKey::end, held);
+      return pc::cursor_key(pc::CursorKey::end, held);
     case 5:
-      return cursor_key(CursorKey::page_up, held);
+      return pc::cursor_key(pc::CursorKey::page_up, held);
     case 6:
-      return cursor_key(CursorKey::page_down, held);
+      return pc::cursor_key(pc::CursorKey::page_down, held);
     default:
       break;
   }
-  if (number >= 11 && number <= 15) return function_key(number - 10, held);
-  if (number >= 17 && number <= 21) return function_key(number - 11, held);
-  if (number == 23 || number == 24) return function_key(number - 12, held);
+  if (number >= 11 && number <= 15) return pc::function_key(number - 10, held);
+  if (number >= 17 && number <= 21) return pc::function_key(number - 11, held);
+  if (number == 23 || number == 24) return pc::function_key(number - 12, held);
   return std::nullopt;
 }
 
 // The keys that a CSI or SS3 sequence names with its final letter.
-std::optional<KeyWord> lettered_key(char final_byte, Modifiers held) {
+std::optional<KeyWord> lettered_key(char final_byte, pc::Modifiers held) {
   switch (final_byte) {
     case 'A':
-      return cursor_key(CursorKey::up, held);
+      return pc::cursor_key(pc::CursorKey::up, held);
     case 'B':
-      return cursor_key(CursorKey::down, held);
+      return pc::cursor_key(pc::CursorKey::down, held);
     case 'C':
-      return cursor_key(CursorKey::right, held);
+      return pc::cursor_key(pc::CursorKey::right, held);
     case 'D':
-      return cursor_key(CursorKey::left, held);
+      return pc::cursor_key(pc::CursorKey::left, held);
     case 'H':
-      return cursor_key(CursorKey::home, held);
+      return pc::cursor_key(pc::CursorKey::home, held);
     case 'F':
-      return cursor_key(CursorKey::end, held);
+      return pc::cursor_key(pc::CursorKey::end, held);
     case 'P':
     case 'Q':
     case 'R':
     case 'S':
-      return function_key(final_byte - 'P' + 1, held);
+      return pc::function_key(final_byte - 'P' + 1, held);
     case 'Z':
-      return key_word(0x0F, 0x00);  // Shift-Tab
+      return pc::key_word(0x0F, 0x00);  // Shift-Tab
     default:
       return std::nullopt;
   }
@@ -240,7 +241,7 @@ constexpr KeypadKey kKeypad[] = {
     {'X', 0x0D3D, 0x0D3D, {}, 0x8300},      // =
 };
 
-std::optional<KeyWord> keypad_key(char final_byte, Modifiers held) {
+std::optional<KeyWord> keypad_key(char final_byte, pc::Modifiers held) {
   for (const KeypadKey& key : kKeypad) {
     if (key.final_byte != final_byte) continue;
     if (held.alt) return key.alt;
@@ -251,7 +252,7 @@ std::optional<KeyWord> keypad_key(char final_byte, Modifiers held) {
 }
 
 // The arrows of rxvt with Shift (CSI) or Ctrl (SS3): a to d.
-std::optional<KeyWord> rxvt_arrow(char final_byte, Modifiers held) {
+std::optional<KeyWord> rxvt_arrow(char final_byte, pc::Modifiers held) {
   if (final_byte < 'a' || final_byte > 'd') return std::nullopt;
   return lettered_key(static_cast<char>(final_byte - 'a' + 'A'), held);
 }
@@ -298,12 +299,12 @@ std::optional<Sequence> read_sequence(TerminalBytes& bytes, int b) {
 
 std::optional<KeyWord> csi_key(TerminalBytes& bytes, const KeySettings& settings) {
   const int first = bytes.next(kSequenceWaitMs);
-  if (first < 0) return alt_key('[');
+  if (first < 0) return pc::alt_key('[');
   if (first == '[') {
     // The Linux console's F1 to F5: CSI [ A to E.
     const int letter = bytes.next(kSequenceWaitMs);
     if (letter < 'A' || letter > 'E') return std::nullopt;
-    return function_key(letter - 'A' + 1, {});
+    return pc::function_key(letter - 'A' + 1, {});
   }
   if (first == 'M') {
     // An X10 mouse report: the button, the column and the row, a byte each.
@@ -340,14 +341,14 @@ std::optional<KeyWord> csi_key(TerminalBytes& bytes, const KeySettings& settings
 
 std::optional<KeyWord> ss3_key(TerminalBytes& bytes) {
   const int first = bytes.next(kSequenceWaitMs);
-  if (first < 0) return alt_key('O');
+  if (first < 0) return pc::alt_key('O');
   // SS3 takes one byte; only xterm's older modified keys put a number first.
   const bool numbered = (first >= '0' && first <= '9') || first == ';';
   if (!numbered && first >= 0x20 && first <= 0x3F) return std::nullopt;
   const std::optional<Sequence> s = read_sequence(bytes, first);
   if (!s || s->private_form) return std::nullopt;
   if (auto key = rxvt_arrow(s->final_byte, {.ctrl = true})) return key;
-  const Modifiers held = modifiers_of(parameter(*s, 0, 1));
+  const pc::Modifiers held = modifiers_of(parameter(*s, 0, 1));
   if (auto key = keypad_key(s->final_byte, held)) return key;
   return lettered_key(s->final_byte, held);
 }
@@ -373,20 +374,20 @@ int skip_control_string(TerminalBytes& bytes) {
 
 std::optional<KeyWord> escape_key(TerminalBytes& bytes, const KeySettings& settings) {
   int next = bytes.next(kSequenceWaitMs);
-  if (next < 0) return kEscKey;
+  if (next < 0) return pc::kEscKey;
   while (opens_control_string(next)) {
     const int first = bytes.next(kSequenceWaitMs);
-    if (first < 0) return alt_key(static_cast<std::uint8_t>(next));
+    if (first < 0) return pc::alt_key(static_cast<std::uint8_t>(next));
     bytes.put_back(static_cast<std::uint8_t>(first));
     next = skip_control_string(bytes);
     if (next < 0) return std::nullopt;
   }
   if (next == '[') return csi_key(bytes, settings);
   if (next == 'O') return ss3_key(bytes);
-  if (auto key = alt_key(static_cast<std::uint8_t>(next))) return key;
+  if (auto key = pc::alt_key(static_cast<std::uint8_t>(next))) return key;
   // Esc, then a key of its own (another Esc, or a control character).
   bytes.put_back(static_cast<std::uint8_t>(next));
-  return kEscKey;
+  return pc::kEscKey;
 }
 
 // The character of a UTF-8 sequence from its lead byte on, or none when the
@@ -422,7 +423,7 @@ std::optional<char32_t> read_utf8(TerminalBytes& bytes, std::uint8_t lead) {
 std::optional<KeyWord> character_key(char32_t character) {
   const std::optional<std::uint8_t> ch = cp437_upper_code(character);
   if (!ch) return std::nullopt;
-  return key_word(0x00, *ch);
+  return pc::key_word(0x00, *ch);
 }
 
 // The character whose first byte is `lead`, from 80h on, in the terminal's
@@ -463,7 +464,7 @@ std::optional<KeyWord> decode_key(TerminalBytes& bytes, int timeout_ms,
   if (b < 0) return std::nullopt;
   if (b == 0x1B) return escape_key(bytes, settings);
   if (b >= 0x80) return high_character_key(bytes, static_cast<std::uint8_t>(b), settings.charset);
-  return ascii_key(static_cast<std::uint8_t>(b));
+  return pc::ascii_key(static_cast<std::uint8_t>(b));
 }
 
 }  // namespace vornel::platform::terminal

@@ -17,7 +17,7 @@ void PlainTerminal::reset(int row, int width, int columns, Charset charset) {
   output_.start_over();
 }
 
-void PlainTerminal::show(const TextScreen& screen) {
+void PlainTerminal::show(const pc::TextScreen& screen) {
   const int row = screen.cursor.row;
   if (row < row_) {
     new_line();
@@ -27,13 +27,13 @@ void PlainTerminal::show(const TextScreen& screen) {
   move_to(screen, std::min(static_cast<int>(screen.cursor.column), width_ - 1));
 }
 
-void PlainTerminal::before_scroll(const TextScreen& screen) {
+void PlainTerminal::before_scroll(const pc::TextScreen& screen) {
   if (row_ <= 0) down_to(screen, 0);
 }
 
 // The line shows its row as it stands, then each row below it down to `row`
 // in turn.
-void PlainTerminal::down_to(const TextScreen& screen, int row) {
+void PlainTerminal::down_to(const pc::TextScreen& screen, int row) {
   for (;;) {
     if (row_ >= 0) update(screen);
     if (row_ >= row) return;
@@ -44,7 +44,7 @@ void PlainTerminal::down_to(const TextScreen& screen, int row) {
 
 // The characters from the first that differs to the last that differs are
 // written again.
-void PlainTerminal::update(const TextScreen& screen) {
+void PlainTerminal::update(const pc::TextScreen& screen) {
   int tail = width_;
   while (tail > 0 && wanted(screen, tail - 1) == ' ') --tail;
   const int end = std::max(tail, static_cast<int>(shown_.size()));
@@ -60,7 +60,7 @@ void PlainTerminal::update(const TextScreen& screen) {
 // The shortest way to `column` over a line that shows its row as it stands
 // up to there: BS to go left, the characters written again to go right, or
 // CR and the characters from the start.
-void PlainTerminal::move_to(const TextScreen& screen, int column) {
+void PlainTerminal::move_to(const pc::TextScreen& screen, int column) {
   if (column_ == column) return;
   std::string best = kCarriageReturn + text(screen, 0, column);
   const auto consider = [&best](std::string s) {
@@ -76,7 +76,7 @@ void PlainTerminal::move_to(const TextScreen& screen, int column) {
   column_ = column;
 }
 
-void PlainTerminal::write(const TextScreen& screen, int from, int to) {
+void PlainTerminal::write(const pc::TextScreen& screen, int from, int to) {
   output_.send(text(screen, from, to));
   if (static_cast<int>(shown_.size()) < to) shown_.resize(static_cast<std::size_t>(to), ' ');
   for (int c = from; c < to; ++c) shown_[static_cast<std::size_t>(c)] = wanted(screen, c);
@@ -93,7 +93,7 @@ void PlainTerminal::new_line() {
 
 // The character of the line's row in `column`; the blanks 00h and FFh show
 // as a space.
-std::uint8_t PlainTerminal::wanted(const TextScreen& screen, int column) const {
+std::uint8_t PlainTerminal::wanted(const pc::TextScreen& screen, int column) const {
   const std::uint8_t ch =
       cell_char(screen.cells[static_cast<std::size_t>(row_ * screen.mode.columns + column)]);
   return ch == 0x00 || ch == 0xFF ? ' ' : ch;
@@ -104,7 +104,7 @@ std::uint8_t PlainTerminal::shown(int column) const {
 }
 
 // The glyphs of the row's characters from `from` up to `to`.
-std::string PlainTerminal::text(const TextScreen& screen, int from, int to) const {
+std::string PlainTerminal::text(const pc::TextScreen& screen, int from, int to) const {
   std::string bytes;
   for (int c = from; c < to; ++c) {
     const std::uint8_t ch = wanted(screen, c);

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/text_mode_adapter.hpp"
 #include "platform/terminal/charset.hpp"
 #include "platform/terminal/terminal_output.hpp"
 #include "platform/terminal/tracked_output.hpp"
-#include "platform/pc/text_mode_adapter.hpp"
 
 namespace vornel::platform::terminal {
 
@@ -36,10 +36,10 @@ class PlainTerminal {
 
   // Writes the rows down to the cursor's, and puts the terminal's cursor in
   // the screen cursor's column.
-  void show(const TextScreen& screen);
+  void show(const pc::TextScreen& screen);
   // Before a scroll from the top row: that row leaves the screen, so it is
   // written now where the line has not passed it.
-  void before_scroll(const TextScreen& screen);
+  void before_scroll(const pc::TextScreen& screen);
   // After it, the line's row has moved up with the text.
   void scrolled() { --row_; }
   void bell();
@@ -51,14 +51,14 @@ class PlainTerminal {
   void flush();
 
  private:
-  void down_to(const TextScreen& screen, int row);
-  void update(const TextScreen& screen);
-  void move_to(const TextScreen& screen, int column);
-  void write(const TextScreen& screen, int from, int to);
+  void down_to(const pc::TextScreen& screen, int row);
+  void update(const pc::TextScreen& screen);
+  void move_to(const pc::TextScreen& screen, int column);
+  void write(const pc::TextScreen& screen, int from, int to);
   void new_line();
-  std::uint8_t wanted(const TextScreen& screen, int column) const;
+  std::uint8_t wanted(const pc::TextScreen& screen, int column) const;
   std::uint8_t shown(int column) const;
-  std::string text(const TextScreen& screen, int from, int to) const;
+  std::string text(const pc::TextScreen& screen, int from, int to) const;
   bool holds_text() const;
   std::string farewell() const;
 

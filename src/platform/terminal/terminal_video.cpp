@@ -24,7 +24,7 @@ Cell look_of(Cell cell) {
 
 // The size is the usual one until the first use takes the terminal's.
 TerminalVideo::TerminalVideo(ConsoleTerminal& terminal, TerminalKind kind)
-    : TextModeAdapter(80, 25),
+    : pc::TextModeAdapter(80, 25),
       terminal_(terminal),
       canvas_(terminal, kind.osc),
       plain_(terminal),
@@ -48,7 +48,8 @@ void TerminalVideo::on_first_use() {
     rows = terminal_rows >= 50 ? 50 : terminal_rows >= 43 ? 43 : 25;
     columns = terminal_columns >= 80 ? 80 : 40;
   }
-  start_in(colour_text_mode(static_cast<std::uint8_t>(columns)), static_cast<std::uint8_t>(rows));
+  start_in(pc::colour_text_mode(static_cast<std::uint8_t>(columns)),
+           static_cast<std::uint8_t>(rows));
   set_cursor({static_cast<std::uint8_t>(rows - 1), 0});
   if (terminal_.is_open()) attach();
 }

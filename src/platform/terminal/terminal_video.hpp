@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/pc/text_mode_adapter.hpp"
 #include "platform/terminal/charset.hpp"
 #include "platform/terminal/console_terminal.hpp"
 #include "platform/terminal/plain_terminal.hpp"
 #include "platform/terminal/terminal_canvas.hpp"
-#include "platform/pc/text_mode_adapter.hpp"
 
 namespace vornel::platform::terminal {
 
@@ -50,7 +50,7 @@ struct TerminalKind {
 // sequence at all: the rows are written to it as to a teletype (see
 // PlainTerminal), and the screen's cursor starts at the beginning of its
 // bottom row, as where a terminal does not report its cursor.
-class TerminalVideo : public TextModeAdapter {
+class TerminalVideo : public pc::TextModeAdapter {
  public:
   explicit TerminalVideo(ConsoleTerminal& terminal, TerminalKind kind = {});
   ~TerminalVideo() override;

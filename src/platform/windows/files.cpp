@@ -248,7 +248,8 @@ dos::HostResult<dos::HostStatus> Files::status(dos::HostFile file) {
 // tells a link to a directory as a directory, followed or not.
 std::optional<dos::HostEntry> Files::look_up(const HostPath& directory, std::string_view name,
                                              bool) {
-  if (name.find_first_of("*?") != std::string_view::npos || dos_device(name)) return std::nullopt;
+  if (name.find_first_of("*?") != std::string_view::npos || dos::dos_device(name))
+    return std::nullopt;
   WIN32_FIND_DATAW data{};
   const Search search(calls_, win32_path(directory.child(name)), data);
   if (!search.found()) return std::nullopt;

@@ -14,7 +14,7 @@ namespace vornel::platform::windows {
 // took is the PC's Ctrl-C or Ctrl-Break. Keys typed before a call are
 // kept. The wait for a key is one of the program's waits (see WinRequests):
 // the end of the run leaves it as EndRequested.
-class WinKeyboard final : public TypeAheadKeyboard {
+class WinKeyboard final : public pc::TypeAheadKeyboard {
  public:
   WinKeyboard(WinConsole& console, WinLifetime& lifetime, WinRequests& requests)
       : console_(console), lifetime_(lifetime), requests_(requests) {}

@@ -42,10 +42,10 @@ WinLifetime::~WinLifetime() {
 
 std::optional<KeyWord> WinLifetime::take_break() {
   for (int n = ctrl_c_.load(); n > 0; n = ctrl_c_.load()) {
-    if (ctrl_c_.compare_exchange_weak(n, n - 1)) return key_word(0x2E, 0x03);
+    if (ctrl_c_.compare_exchange_weak(n, n - 1)) return pc::key_word(0x2E, 0x03);
   }
   for (int n = ctrl_break_.load(); n > 0; n = ctrl_break_.load()) {
-    if (ctrl_break_.compare_exchange_weak(n, n - 1)) return key_word(0x00, 0x00);
+    if (ctrl_break_.compare_exchange_weak(n, n - 1)) return pc::key_word(0x00, 0x00);
   }
   return std::nullopt;
 }

@@ -8,13 +8,13 @@
 #include "platform/pc/host_machine.hpp"
 #include "platform/platform.hpp"
 #include "platform/terminal/terminal_video.hpp"
-#include "platform/windows/files.hpp"
-#include "platform/windows/system_calls.hpp"
 #include "platform/windows/console.hpp"
+#include "platform/windows/files.hpp"
 #include "platform/windows/keyboard.hpp"
 #include "platform/windows/lifetime.hpp"
 #include "platform/windows/outside_requests.hpp"
 #include "platform/windows/standard_handles.hpp"
+#include "platform/windows/system_calls.hpp"
 
 namespace vornel::platform::windows {
 
@@ -29,7 +29,7 @@ void binary_c_streams();
 // keyboard operation, so a run with both standard handles redirected never
 // touches it. The console's control events are taken from the start (see
 // WinLifetime).
-class WinPlatform : private ConsoleDevice {
+class WinPlatform : private dos::ConsoleDevice {
  public:
   // The process's environment is read here, once, and nowhere else.
   WinPlatform();
@@ -80,7 +80,7 @@ class WinPlatform : private ConsoleDevice {
     serve_requests();
   }};
   WinKeyboard keyboard_{console_, lifetime_, requests_};
-  HostMachine machine_;
+  pc::HostMachine machine_;
   dos::HostedDos dos_;
 };
 

@@ -11,8 +11,8 @@
 #ifdef _WIN32
 #include "platform/dos/hosted_dos.hpp"
 #include "platform/windows/files.hpp"
-#include "platform/windows/system_calls.hpp"
 #include "platform/windows/names.hpp"
+#include "platform/windows/system_calls.hpp"
 #else
 #include "platform/dos/hosted_dos.hpp"
 #include "platform/posix/files.hpp"
@@ -30,7 +30,7 @@ namespace vornel::testing {
 inline platform::sim::DiskMaker host_directory(platform::dos::HostFiles& files, std::string root,
                                                std::string working_directory) {
   return [&files, root = std::move(root), working_directory = std::move(working_directory)](
-             platform::ConsoleDevice& console,
+             platform::dos::ConsoleDevice& console,
              platform::Machine& machine) -> std::unique_ptr<platform::FileDisk> {
     using platform::windows::host_path_of;
     platform::dos::Drive c(files, 'C', host_path_of(std::filesystem::path(root).wstring()),
@@ -75,7 +75,7 @@ inline platform::dos::HostPath host_path_of(std::string_view path) {
 inline platform::sim::DiskMaker host_directory(platform::dos::HostFiles& files, std::string root,
                                                std::string working_directory) {
   return [&files, root = std::move(root), working_directory = std::move(working_directory)](
-             platform::ConsoleDevice& console,
+             platform::dos::ConsoleDevice& console,
              platform::Machine& machine) -> std::unique_ptr<platform::FileDisk> {
     platform::dos::Drive c(files, 'C', host_path_of(root), host_path_of(working_directory),
                            platform::dos::Drive::Root::always_there);

@@ -8,9 +8,9 @@
 #include <tuple>
 #include <vector>
 
-#include "support/host_path_print.hpp"
 #include "platform/dos/names.hpp"
 #include "platform/sim/memory_files.hpp"
+#include "support/host_path_print.hpp"
 
 namespace vornel::platform::dos {
 namespace {
@@ -35,10 +35,10 @@ TEST(Drive, ADirectoryIsReachedByItsShortFormOrItsAlias) {
       {"notes .txt", "NOTES.TXT"},
       {"nodes.", "NODES"},
       {"page.00 ", "PAGE.00"},
-      {".config", alias(".config")},
-      {" .txt", alias(" .txt")},
-      {"a.tar.gz", alias("a.tar.gz")},
-      {"a.tar.bz", alias("a.tar.bz")},
+      {".config", dos::alias(".config")},
+      {" .txt", dos::alias(" .txt")},
+      {"a.tar.gz", dos::alias("a.tar.gz")},
+      {"a.tar.bz", dos::alias("a.tar.bz")},
   };
   MemoryFiles files;
   for (const Case& c : cases) files.make_directory(c.host);
@@ -145,7 +145,7 @@ TEST(Drive, TheLastPartIsNeverAShortenedLongerName) {
       {"C:\\LONGDIRE.CTO\\PAGE.003", {"", {"longdirectory", "PAGE.003"}}, false},
       {"C:\\LONGDIRE.CTO\\OXVRNL.CFG", {"", {"longdirectory", "OXVRNL.CFG"}}, false},
       {"C:\\LONGDIRE.CTO\\HIDD~", {"", {"longdirectory", "HIDD~"}}, false},
-      {"C:\\LONGDIRE.CTO\\" + dos_name(".hidden"), {"", {"longdirectory", ".hidden"}}, true},
+      {"C:\\LONGDIRE.CTO\\" + dos::dos_name(".hidden"), {"", {"longdirectory", ".hidden"}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dos_path);
@@ -206,14 +206,14 @@ TEST(Drive, AnAliasOfTwoFilesNamesNeither) {
   std::string second;
   for (int i = 0; second.empty(); ++i) {
     const std::string name = ".page" + std::to_string(i);
-    const auto [seen, fresh] = by_alias.emplace(dos_name(name), name);
+    const auto [seen, fresh] = by_alias.emplace(dos::dos_name(name), name);
     if (!fresh) std::tie(first, second) = std::pair(seen->second, name);
   }
   MemoryFiles files;
   files.write_file(first, "one");
   files.write_file(second, "two");
   const Drive drive(files, 'C', {}, HostPath{}, kHostRoot);
-  const Drive::Place place = drive.locate("C:\\" + dos_name(first));
+  const Drive::Place place = drive.locate("C:\\" + dos::dos_name(first));
   EXPECT_EQ(place.error, dos_error::file_not_found) << first << " and " << second;
   EXPECT_FALSE(place.exists);
 }

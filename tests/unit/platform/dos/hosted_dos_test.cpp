@@ -17,7 +17,7 @@ namespace {
 using sim::MemoryFiles;
 
 // A console that no test here reaches.
-class NoConsole final : public ConsoleDevice {
+class NoConsole final : public dos::ConsoleDevice {
  public:
   void write_char(std::uint8_t) override {}
   std::uint8_t read_char() override { return 0; }

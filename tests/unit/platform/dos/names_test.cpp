@@ -27,16 +27,16 @@ TEST(DosNames, HostNamesKeepTheirShortFormOrAlias) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.host));
-    EXPECT_EQ(short_form(c.host).value_or(alias(c.host)), c.dos);
+    EXPECT_EQ(dos::short_form(c.host).value_or(dos::alias(c.host)), c.dos);
   }
 }
 
 TEST(DosNames, Fnv1aAndItsDigits) {
-  EXPECT_EQ(fnv1a(""), 0x811c9dc5u);
-  EXPECT_EQ(fnv1a("a"), 0xe40c292cu);
-  EXPECT_EQ(fnv1a("bar", fnv1a("foo")), 0xbf9cf968u);
-  EXPECT_EQ(hex_digits(0xbf9cf968u, 7), "F9CF968");
-  EXPECT_EQ(hex_digits(0x0a5u, 3), "0A5");
+  EXPECT_EQ(dos::fnv1a(""), 0x811c9dc5u);
+  EXPECT_EQ(dos::fnv1a("a"), 0xe40c292cu);
+  EXPECT_EQ(dos::fnv1a("bar", dos::fnv1a("foo")), 0xbf9cf968u);
+  EXPECT_EQ(dos::hex_digits(0xbf9cf968u, 7), "F9CF968");
+  EXPECT_EQ(dos::hex_digits(0x0a5u, 3), "0A5");
 }
 
 // The characters that make a given name break the name rules (error 64);
@@ -46,14 +46,14 @@ TEST(DosNames, CharactersForbiddenInANameAndInAPart) {
   std::string in_part_only;
   for (int c = 0x20; c < 0x100; ++c) {
     const auto byte = static_cast<unsigned char>(c);
-    if (forbidden_in_name(byte)) in_name += static_cast<char>(byte);
-    if (forbidden_in_part(byte) && !forbidden_in_name(byte))
+    if (dos::forbidden_in_name(byte)) in_name += static_cast<char>(byte);
+    if (dos::forbidden_in_part(byte) && !dos::forbidden_in_name(byte))
       in_part_only += static_cast<char>(byte);
   }
   EXPECT_EQ(in_name, "\"+,:;<=>[]|");
   EXPECT_EQ(in_part_only, "*/?\\");
-  EXPECT_TRUE(forbidden_in_name(0x1F));
-  EXPECT_TRUE(forbidden_in_part(0x01));
+  EXPECT_TRUE(dos::forbidden_in_name(0x1F));
+  EXPECT_TRUE(dos::forbidden_in_part(0x01));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace vornel::platform {
+namespace vornel::platform::pc {
 namespace {
 
 // An adapter that notes its hooks; around a scroll it notes the first
@@ -192,4 +192,4 @@ TEST(TextModeAdapter, FirstUseComesBeforeTheFirstOperationAndOnlyOnce) {
 }
 
 }  // namespace
-}  // namespace vornel::platform
+}  // namespace vornel::platform::pc

@@ -141,7 +141,7 @@ TEST(PlainTerminal, FlushesTheLineOnceAndEndsItInTheFarewell) {
   plain.flush();
   EXPECT_TRUE(output.writes.empty());
 
-  TextScreen screen;
+  pc::TextScreen screen;
   screen.cells.assign(25 * 80, make_cell(' ', 0x07));
   screen.cells[0] = make_cell('H', 0x07);
   screen.cells[1] = make_cell('i', 0x07);
@@ -178,7 +178,7 @@ TEST_P(WrittenGlyphs, AreTheSetsOwnCharactersOrStandIns) {
   RecordedOutput plain_output;
   PlainTerminal plain(plain_output);
   plain.reset(0, 80, 80, GetParam().charset);
-  TextScreen screen;
+  pc::TextScreen screen;
   screen.cells.assign(25 * 80, make_cell(' ', 0x07));
   screen.cells[0] = make_cell(0x82, 0x07);
   screen.cells[1] = make_cell(0xB0, 0x07);

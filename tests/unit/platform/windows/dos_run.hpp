@@ -10,8 +10,8 @@
 #include "platform/dos/hosted_dos.hpp"
 #include "platform/sim/sim_machine.hpp"
 #include "platform/windows/files.hpp"
-#include "platform/windows/system_calls.hpp"
 #include "platform/windows/names.hpp"
+#include "platform/windows/system_calls.hpp"
 
 namespace vornel::platform::windows {
 
@@ -25,7 +25,7 @@ inline dos::HostPath host_path(const std::filesystem::path& path) {
 }
 
 // A console that nothing reaches: these runs read and write files alone.
-class NoConsole : public ConsoleDevice {
+class NoConsole : public dos::ConsoleDevice {
  public:
   void write_char(std::uint8_t) override {}
   std::uint8_t read_char() override { return 0x1A; }

@@ -9,10 +9,10 @@
 
 #include "platform/dos/drive.hpp"
 #include "platform/dos/names.hpp"
+#include "platform/windows/dos_run.hpp"
 #include "platform/windows/files.hpp"
 #include "platform/windows/names.hpp"
 #include "support/temp_dir.hpp"
-#include "platform/windows/dos_run.hpp"
 
 namespace vornel::platform::windows {
 namespace {
@@ -68,7 +68,7 @@ TEST(WinDrive, ReachesLongNamesByShortFormAndAlias) {
   root.write("longdirectory/page.0012", "long");
   root.write("longdirectory/.config", "dot");
   const HostDrive c(root);
-  const std::string config = alias(".config");
+  const std::string config = dos::alias(".config");
 
   const auto by_alias = c.drive.locate("C:\\LONGDIRE.CTO\\" + config);
   EXPECT_TRUE(same_path(by_alias.host_path, host(root, "longdirectory/.config")));
@@ -142,12 +142,12 @@ TEST(WinDrive, DeviceNamesAreDevicesInEveryDirectory) {
   const HostDrive c(root);
   struct Case {
     const char* path;
-    DosDevice device;
+    dos::DosDevice device;
   };
   for (const Case& k :
-       {Case{"C:\\NUL", DosDevice::null}, Case{"C:\\NODES\\NUL.TXT", DosDevice::null},
-        Case{"C:\\CON", DosDevice::console}, Case{"C:\\COM1", DosDevice::not_ready},
-        Case{"C:\\LPT2.DOC", DosDevice::not_ready}}) {
+       {Case{"C:\\NUL", dos::DosDevice::null}, Case{"C:\\NODES\\NUL.TXT", dos::DosDevice::null},
+        Case{"C:\\CON", dos::DosDevice::console}, Case{"C:\\COM1", dos::DosDevice::not_ready},
+        Case{"C:\\LPT2.DOC", dos::DosDevice::not_ready}}) {
     const auto place = c.drive.locate(k.path);
     EXPECT_EQ(place.device, k.device) << k.path;
     EXPECT_EQ(place.error, dos_error::none) << k.path;
