@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "platform/posix/input_read_ahead.hpp"
-#include "platform/posix/output_buffer.hpp"
 #include "platform/posix/lifetime.hpp"
+#include "platform/posix/output_buffer.hpp"
 #include "platform/terminal/console_terminal.hpp"
 #include "platform/terminal/terminal_modes.hpp"
 

@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <climits>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/posix/errors.hpp"
 #include "platform/posix/file_locks.hpp"
@@ -79,188 +82,206 @@ dos::HostResult<T> failed(int error) {
   return {T{}, host_error(error)};
 }
 
+// The host's file services on a POSIX system (see host_files).
+class Files final : public dos::HostFiles {
+ public:
+  Files(const SystemCalls& calls, bool relative_paths)
+      : calls_(calls), relative_paths_(relative_paths) {
+    if (const std::optional<std::string> working = process_working_directory()) {
+      working_ = split_host_path(*working);
+    }
+  }
+
+  // Without waiting: a FIFO with no writer is opened at once, and one with no
+  // reader refuses at once; reads and writes wait as usual afterwards.
+  dos::HostResult<dos::HostOpened> open(const HostPath& path, bool write) override {
+    const int fd = open_host(
+        host_path(path), (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, false);
+    if (fd < 0) return failed<dos::HostOpened>(errno);
+    dos::HostResult<dos::HostOpened> result = opened(fd);
+    const HostKind kind = result.value.status.kind;
+    if (result.ok() && kind != HostKind::regular && kind != HostKind::directory) {
+      // A regular file ignores the flag.
+      calls_.fcntl(fd, F_SETFL, calls_.fcntl(fd, F_GETFL, 0) & ~O_NONBLOCK);
+    }
+    return result;
+  }
+
+  // A missing file is made, never through a link; a name that is taken is
+  // opened as it is (through a link where the rule for making files lets it),
+  // without waiting, should a FIFO have taken the name.
+  dos::HostResult<dos::HostOpened> create(const HostPath& path, bool read_only) override {
+    const std::string host = host_path(path);
+    const mode_t mode = read_only ? 0444 : 0666;
+    int fd = calls_.open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+    const bool created = fd >= 0;
+    if (!created && errno == EEXIST) {
+      fd = open_host(host, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, true, mode);
+    }
+    if (fd < 0) return failed<dos::HostOpened>(errno);
+    dos::HostResult<dos::HostOpened> result = opened(fd);
+    result.value.created = created;
+    return result;
+  }
+
+  HostError close(dos::HostFile file) override {
+    if (calls_.close(static_cast<int>(file)) == 0) return HostError::none;
+    return host_error(errno);
+  }
+
+  dos::HostResult<std::size_t> read(dos::HostFile file, std::span<std::uint8_t> into,
+                                    std::optional<std::uint64_t> at) override {
+    const int fd = static_cast<int>(file);
+    const ssize_t n = at ? calls_.pread(fd, into.data(), into.size(), static_cast<off_t>(*at))
+                         : calls_.read(fd, into.data(), into.size());
+    if (n < 0) return failed<std::size_t>(errno);
+    return {static_cast<std::size_t>(n), HostError::none};
+  }
+
+  dos::HostResult<std::size_t> write(dos::HostFile file, std::span<const std::uint8_t> bytes,
+                                     std::optional<std::uint64_t> at) override {
+    const int fd = static_cast<int>(file);
+    const ssize_t n = at ? calls_.pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(*at))
+                         : calls_.write(fd, bytes.data(), bytes.size());
+    if (n < 0) return failed<std::size_t>(errno);
+    return {static_cast<std::size_t>(n), HostError::none};
+  }
+
+  // A descriptor with no place (a pipe, a terminal) or no length (a device)
+  // takes the cut as made.
+  HostError truncate(dos::HostFile file, std::optional<std::uint64_t> size) override {
+    const int fd = static_cast<int>(file);
+    const off_t at = size ? static_cast<off_t>(*size) : calls_.lseek(fd, 0, SEEK_CUR);
+    if (at < 0 || calls_.ftruncate(fd, at) == 0 || errno == EINVAL) return HostError::none;
+    return host_error(errno);
+  }
+
+  HostError lock(dos::HostFile file) override {
+    return take_write_locks(calls_, static_cast<int>(file));
+  }
+
+  bool held_against_reading(dos::HostFile file) override {
+    return posix::held_against_reading(calls_, static_cast<int>(file));
+  }
+
+  dos::HostResult<dos::HostStatus> status(dos::HostFile file) override {
+    struct stat st {};
+    if (calls_.fstat(static_cast<int>(file), &st) != 0) return failed<dos::HostStatus>(errno);
+    return {status_of(st), HostError::none};
+  }
+
+  std::optional<dos::HostEntry> look_up(const HostPath& directory, std::string_view name,
+                                        bool follow) override {
+    const std::string path = host_path(directory.child(name));
+    struct stat st {};
+    if (follow ? calls_.stat(path.c_str(), &st) != 0 : calls_.lstat(path.c_str(), &st) != 0) {
+      return std::nullopt;
+    }
+    return dos::HostEntry{std::string(name), {}, kind_of(st.st_mode)};
+  }
+
+  bool is_directory(const HostPath& path) override {
+    struct stat st {};
+    return calls_.stat(host_path(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  HostError list(const HostPath& directory,
+                 const std::function<void(const dos::HostEntry&)>& each) override {
+    const auto close_dir = [this](DIR* open) { calls_.closedir(open); };
+    std::unique_ptr<DIR, decltype(close_dir)> dir(calls_.opendir(host_path(directory).c_str()),
+                                                  close_dir);
+    if (!dir) return host_error(errno);
+    dos::HostEntry entry;
+    // No entry comes both at the end and when the listing fails; only errno,
+    // cleared before each call, tells them apart.
+    for (errno = 0; const dirent* found = calls_.readdir(dir.get()); errno = 0) {
+      const std::string_view name = found->d_name;
+      if (name == "." || name == "..") continue;
+      entry.name.assign(name);
+      each(entry);
+    }
+    return errno == 0 ? HostError::none : HostError::io_error;
+  }
+
+  std::size_t whole_pipe_write() override { return PIPE_BUF; }
+
+  // A relative setting lies below the start directory, with its symbolic links
+  // resolved where it exists, so that it is compared with the start directory
+  // as the host names that one.
+  std::optional<HostPath> directory_of(std::string_view setting) override {
+    std::string path(setting);
+    if (!path.starts_with('/')) {
+      if (!working_) return std::nullopt;
+      path = absolute_path(*working_) + '/' + path;
+    }
+    const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                            &::free);
+    if (resolved) return split_host_path(resolved.get());
+    return split_host_path(path);
+  }
+
+  // The host root is C:, always there.
+  std::vector<dos::HostDrive> drives() override {
+    return {{.letter = 'C', .root = {}, .current = std::nullopt, .always_there = true}};
+  }
+
+  bool locks_bind_own_handles() override { return false; }
+
+  bool same_name(std::string_view a, std::string_view b) override { return a == b; }
+
+  std::optional<dos::HostPath> working_directory() override { return working_; }
+
+ private:
+  // From the process's own working directory the way through it may be the
+  // shorter, and it reaches any depth the host allows.
+  std::string host_path(const HostPath& path) const {
+    const std::vector<std::string>& names = path.names;
+    std::string absolute = absolute_path(path);
+    if (!relative_paths_ || !working_) return absolute;
+    const std::vector<std::string>& way = working_->names;
+    std::size_t shared = 0;
+    while (shared < names.size() && shared < way.size() && names[shared] == way[shared]) ++shared;
+    std::string relative;
+    for (std::size_t i = shared; i < way.size(); ++i) relative += "../";
+    for (std::size_t i = shared; i < names.size(); ++i) relative += names[i] + '/';
+    if (relative.empty()) return ".";
+    relative.pop_back();
+    return relative.size() < absolute.size() ? relative : absolute;
+  }
+
+  // What an open descriptor is, told with it; a descriptor that cannot tell
+  // is given back.
+  dos::HostResult<dos::HostOpened> opened(int fd) {
+    struct stat st {};
+    if (calls_.fstat(fd, &st) != 0) {
+      calls_.close(fd);
+      return {{}, HostError::access_denied};
+    }
+    return {{fd, status_of(st)}, HostError::none};
+  }
+
+  // Opens a host file, following a symbolic link as its last part only where
+  // the link rule lets it.
+  int open_host(const std::string& path, int flags, bool creating, mode_t mode = 0) {
+    const int fd = calls_.open(path.c_str(), flags | O_NOFOLLOW, mode);
+    if (fd >= 0 || errno != ELOOP) return fd;
+    if (!may_follow_link(calls_, path, creating)) {
+      errno = EACCES;
+      return -1;
+    }
+    return calls_.open(path.c_str(), flags, mode);
+  }
+
+  const SystemCalls& calls_;
+  // The working directory at start; none when the host cannot tell it.
+  std::optional<dos::HostPath> working_;
+  bool relative_paths_;
+};
+
 }  // namespace
 
-Files::Files(const SystemCalls& calls, bool relative_paths)
-    : calls_(calls), relative_paths_(relative_paths) {
-  if (const std::optional<std::string> working = process_working_directory()) {
-    working_ = split_host_path(*working);
-  }
-}
-
-// From the process's own working directory the way through it may be the
-// shorter, and it reaches any depth the host allows.
-std::string Files::host_path(const HostPath& path) const {
-  const std::vector<std::string>& names = path.names;
-  std::string absolute = absolute_path(path);
-  if (!relative_paths_ || !working_) return absolute;
-  const std::vector<std::string>& way = working_->names;
-  std::size_t shared = 0;
-  while (shared < names.size() && shared < way.size() && names[shared] == way[shared]) ++shared;
-  std::string relative;
-  for (std::size_t i = shared; i < way.size(); ++i) relative += "../";
-  for (std::size_t i = shared; i < names.size(); ++i) relative += names[i] + '/';
-  if (relative.empty()) return ".";
-  relative.pop_back();
-  return relative.size() < absolute.size() ? relative : absolute;
-}
-
-// What an open descriptor is, told with it; a descriptor that cannot tell
-// is given back.
-dos::HostResult<dos::HostOpened> Files::opened(int fd) {
-  struct stat st {};
-  if (calls_.fstat(fd, &st) != 0) {
-    calls_.close(fd);
-    return {{}, HostError::access_denied};
-  }
-  return {{fd, status_of(st)}, HostError::none};
-}
-
-// Opens a host file, following a symbolic link as its last part only where
-// the link rule lets it.
-int Files::open_host(const std::string& path, int flags, bool creating, mode_t mode) {
-  const int fd = calls_.open(path.c_str(), flags | O_NOFOLLOW, mode);
-  if (fd >= 0 || errno != ELOOP) return fd;
-  if (!may_follow_link(calls_, path, creating)) {
-    errno = EACCES;
-    return -1;
-  }
-  return calls_.open(path.c_str(), flags, mode);
-}
-
-// Without waiting: a FIFO with no writer is opened at once, and one with no
-// reader refuses at once; reads and writes wait as usual afterwards.
-dos::HostResult<dos::HostOpened> Files::open(const HostPath& path, bool write) {
-  const int fd = open_host(
-      host_path(path), (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, false);
-  if (fd < 0) return failed<dos::HostOpened>(errno);
-  dos::HostResult<dos::HostOpened> result = opened(fd);
-  const HostKind kind = result.value.status.kind;
-  if (result.ok() && kind != HostKind::regular && kind != HostKind::directory) {
-    // A regular file ignores the flag.
-    calls_.fcntl(fd, F_SETFL, calls_.fcntl(fd, F_GETFL, 0) & ~O_NONBLOCK);
-  }
-  return result;
-}
-
-// A missing file is made, never through a link; a name that is taken is
-// opened as it is (through a link where the rule for making files lets it),
-// without waiting, should a FIFO have taken the name.
-dos::HostResult<dos::HostOpened> Files::create(const HostPath& path, bool read_only) {
-  const std::string host = host_path(path);
-  const mode_t mode = read_only ? 0444 : 0666;
-  int fd = calls_.open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-  const bool created = fd >= 0;
-  if (!created && errno == EEXIST) {
-    fd = open_host(host, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, true, mode);
-  }
-  if (fd < 0) return failed<dos::HostOpened>(errno);
-  dos::HostResult<dos::HostOpened> result = opened(fd);
-  result.value.created = created;
-  return result;
-}
-
-HostError Files::close(dos::HostFile file) {
-  if (calls_.close(static_cast<int>(file)) == 0) return HostError::none;
-  return host_error(errno);
-}
-
-dos::HostResult<std::size_t> Files::read(dos::HostFile file, std::span<std::uint8_t> into,
-                                         std::optional<std::uint64_t> at) {
-  const int fd = static_cast<int>(file);
-  const ssize_t n = at ? calls_.pread(fd, into.data(), into.size(), static_cast<off_t>(*at))
-                       : calls_.read(fd, into.data(), into.size());
-  if (n < 0) return failed<std::size_t>(errno);
-  return {static_cast<std::size_t>(n), HostError::none};
-}
-
-dos::HostResult<std::size_t> Files::write(dos::HostFile file, std::span<const std::uint8_t> bytes,
-                                          std::optional<std::uint64_t> at) {
-  const int fd = static_cast<int>(file);
-  const ssize_t n = at ? calls_.pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(*at))
-                       : calls_.write(fd, bytes.data(), bytes.size());
-  if (n < 0) return failed<std::size_t>(errno);
-  return {static_cast<std::size_t>(n), HostError::none};
-}
-
-// A descriptor with no place (a pipe, a terminal) or no length (a device)
-// takes the cut as made.
-HostError Files::truncate(dos::HostFile file, std::optional<std::uint64_t> size) {
-  const int fd = static_cast<int>(file);
-  const off_t at = size ? static_cast<off_t>(*size) : calls_.lseek(fd, 0, SEEK_CUR);
-  if (at < 0 || calls_.ftruncate(fd, at) == 0 || errno == EINVAL) return HostError::none;
-  return host_error(errno);
-}
-
-HostError Files::lock(dos::HostFile file) {
-  return take_write_locks(calls_, static_cast<int>(file));
-}
-
-bool Files::held_against_reading(dos::HostFile file) {
-  return posix::held_against_reading(calls_, static_cast<int>(file));
-}
-
-dos::HostResult<dos::HostStatus> Files::status(dos::HostFile file) {
-  struct stat st {};
-  if (calls_.fstat(static_cast<int>(file), &st) != 0) return failed<dos::HostStatus>(errno);
-  return {status_of(st), HostError::none};
-}
-
-std::optional<dos::HostEntry> Files::look_up(const HostPath& directory, std::string_view name,
-                                             bool follow) {
-  const std::string path = host_path(directory.child(name));
-  struct stat st {};
-  if (follow ? calls_.stat(path.c_str(), &st) != 0 : calls_.lstat(path.c_str(), &st) != 0) {
-    return std::nullopt;
-  }
-  return dos::HostEntry{std::string(name), {}, kind_of(st.st_mode)};
-}
-
-bool Files::is_directory(const HostPath& path) {
-  struct stat st {};
-  return calls_.stat(host_path(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-HostError Files::list(const HostPath& directory,
-                      const std::function<void(const dos::HostEntry&)>& each) {
-  const auto close_dir = [this](DIR* open) { calls_.closedir(open); };
-  std::unique_ptr<DIR, decltype(close_dir)> dir(calls_.opendir(host_path(directory).c_str()),
-                                                close_dir);
-  if (!dir) return host_error(errno);
-  dos::HostEntry entry;
-  // No entry comes both at the end and when the listing fails; only errno,
-  // cleared before each call, tells them apart.
-  for (errno = 0; const dirent* found = calls_.readdir(dir.get()); errno = 0) {
-    const std::string_view name = found->d_name;
-    if (name == "." || name == "..") continue;
-    entry.name.assign(name);
-    each(entry);
-  }
-  return errno == 0 ? HostError::none : HostError::io_error;
-}
-
-std::size_t Files::whole_pipe_write() {
-  return PIPE_BUF;
-}
-
-// A relative setting lies below the start directory, with its symbolic links
-// resolved where it exists, so that it is compared with the start directory
-// as the host names that one.
-std::optional<HostPath> Files::directory_of(std::string_view setting) {
-  std::string path(setting);
-  if (!path.starts_with('/')) {
-    if (!working_) return std::nullopt;
-    path = absolute_path(*working_) + '/' + path;
-  }
-  const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                          &::free);
-  if (resolved) return split_host_path(resolved.get());
-  return split_host_path(path);
-}
-
-// The host root is C:, always there.
-std::vector<dos::HostDrive> Files::drives() {
-  return {{.letter = 'C', .root = {}, .current = std::nullopt, .always_there = true}};
+std::unique_ptr<dos::HostFiles> host_files(const SystemCalls& calls, bool relative_paths) {
+  return std::make_unique<Files>(calls, relative_paths);
 }
 
 }  // namespace vornel::platform::posix

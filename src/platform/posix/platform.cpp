@@ -97,7 +97,7 @@ HostPlatform::HostPlatform(const Settings& settings, std::vector<std::string>&& 
       video_(terminal_, settings.kind),
       requests_(terminal_, video_),
       keyboard_(terminal_, standard_, settings.keys),
-      dos_(files_, dos::Drives(files_, environment), *this, machine_, environment, &standard_) {
+      dos_(*files_, dos::Drives(*files_, environment), *this, machine_, environment, &standard_) {
   terminal_.settle_first(standard_.output(), standard_.input());
   terminal_.catch_signals();
 }

@@ -70,7 +70,7 @@ class HostPlatform : private dos::ConsoleDevice {
   ProcessStart process_start_;
   // The system calls of the DOS's files: the real ones.
   SystemCalls calls_;
-  Files files_{calls_};
+  std::unique_ptr<dos::HostFiles> files_ = host_files(calls_);
   // The redirected standard handles outlast the terminal, which settles
   // them when given back.
   StandardHandles standard_{calls_, terminal_, video_, requests_};

@@ -3,11 +3,11 @@
 #include <functional>
 
 #include "platform/dos/standard_streams.hpp"
+#include "platform/posix/console.hpp"
 #include "platform/posix/input_read_ahead.hpp"
 #include "platform/posix/output_buffer.hpp"
 #include "platform/posix/outside_requests.hpp"
 #include "platform/posix/system_calls.hpp"
-#include "platform/posix/console.hpp"
 #include "platform/terminal/terminal_video.hpp"
 
 namespace vornel::platform::posix {

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "platform/terminal/console_terminal.hpp"
-#include "platform/windows/console_player.hpp"
 #include "platform/windows/console_cells.hpp"
+#include "platform/windows/console_player.hpp"
 
 namespace vornel::platform::windows {
 

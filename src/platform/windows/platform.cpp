@@ -47,7 +47,7 @@ WinPlatform::ProcessStart::ProcessStart() {
 WinPlatform::WinPlatform() : WinPlatform(process_environment()) {}
 
 WinPlatform::WinPlatform(const std::vector<std::string>& environment)
-    : dos_(files_, dos::Drives(files_, environment), *this, machine_, environment, &standard_) {}
+    : dos_(*files_, dos::Drives(*files_, environment), *this, machine_, environment, &standard_) {}
 
 void WinPlatform::restore_terminal() {
   standard_.settle();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ class WinPlatform : private dos::ConsoleDevice {
   ProcessStart process_start_;
   // The Win32 calls of the DOS's files: the real ones.
   SystemCalls calls_;
-  Files files_{calls_};
+  std::unique_ptr<dos::HostFiles> files_ = host_files(calls_);
   WinLifetime lifetime_{give_back_after_crash, this};
   WinConsole console_;
   terminal::TerminalVideo video_{console_, {.charset = terminal::Charset::utf8, .osc = false}};

@@ -46,7 +46,8 @@ inline platform::sim::DiskMaker host_directory(platform::dos::HostFiles& files, 
 // own, so that they are there before the sim's disk.
 struct SimSystemCalls {
   platform::windows::SystemCalls calls;
-  platform::windows::Files files{calls};
+  std::unique_ptr<platform::dos::HostFiles> host_files = platform::windows::host_files(calls);
+  platform::dos::HostFiles& files = *host_files;
 };
 
 // The sim platform over a host directory (see host_directory).
@@ -89,7 +90,8 @@ inline platform::sim::DiskMaker host_directory(platform::dos::HostFiles& files, 
 // absolute. A base of its own, so that they are there before the sim's disk.
 struct SimSystemCalls {
   platform::posix::SystemCalls calls;
-  platform::posix::Files files{calls, false};
+  std::unique_ptr<platform::dos::HostFiles> host_files = platform::posix::host_files(calls, false);
+  platform::dos::HostFiles& files = *host_files;
 };
 
 // The sim platform over a host directory (see host_directory).

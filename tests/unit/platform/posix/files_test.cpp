@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,7 +54,8 @@ TEST(PosixFiles, ALinkToADirectoryIsFollowedOnTheWayAndListedAsItself) {
   top.mkdir("dos/c");
   std::filesystem::create_directory_symlink(top.path() / "share", top.path() / "dos/c/shared");
   const SystemCalls calls;
-  Files files(calls);
+  const std::unique_ptr<dos::HostFiles> host = host_files(calls);
+  dos::HostFiles& files = *host;
   const HostPath c = host_path_of(top.path() / "dos/c");
 
   const std::optional<dos::HostEntry> followed = files.look_up(c, "shared", true);
@@ -79,7 +81,8 @@ TEST(PosixFiles, TheDotBelowAPathIsADirectoryOnlyBelowADirectory) {
   std::filesystem::create_directory_symlink(top.path() / "directory", top.path() / "link");
   std::filesystem::create_directory_symlink(top.path() / "gone", top.path() / "dangling");
   const SystemCalls calls;
-  Files files(calls);
+  const std::unique_ptr<dos::HostFiles> host = host_files(calls);
+  dos::HostFiles& files = *host;
   struct Case {
     const char* name;
     bool directory;
@@ -104,7 +107,8 @@ TEST(PosixFiles, ASettingIsPlacedBelowTheWorkingDirectoryWithItsLinksResolved) {
   const std::string root = std::filesystem::canonical(top.path()).string();
   const InDirectory in(top.path() / "dos/c/bbs");
   const SystemCalls calls;
-  Files files(calls);
+  const std::unique_ptr<dos::HostFiles> host = host_files(calls);
+  dos::HostFiles& files = *host;
   EXPECT_EQ(files.working_directory(), host_path_of(top.path() / "dos/c/bbs"));
   struct Case {
     std::string setting;
@@ -136,7 +140,8 @@ TEST(PosixFiles, AWorkingDirectoryThatIsGoneCannotBeTold) {
   const InDirectory in(top.path() / "gone");
   std::filesystem::remove(top.path() / "gone");
   const SystemCalls calls;
-  Files files(calls);
+  const std::unique_ptr<dos::HostFiles> host = host_files(calls);
+  dos::HostFiles& files = *host;
   EXPECT_EQ(files.working_directory(), std::nullopt);
   EXPECT_EQ(files.directory_of("share"), std::nullopt);
   EXPECT_EQ(files.directory_of(std::filesystem::canonical(top.path()).string() + "/share"),

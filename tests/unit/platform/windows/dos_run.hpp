@@ -45,7 +45,8 @@ struct WinDosRun {
             console, machine, {}, standard) {}
 
   SystemCalls calls;
-  Files files{calls};
+  std::unique_ptr<dos::HostFiles> host = host_files(calls);
+  dos::HostFiles& files = *host;
   NoConsole console;
   sim::SimMachine machine;
   dos::HostedDos dos;

@@ -30,7 +30,8 @@ struct HostDrive {
       : HostDrive(root.path(), current) {}
 
   SystemCalls calls;
-  Files files{calls};
+  std::unique_ptr<dos::HostFiles> host = host_files(calls);
+  dos::HostFiles& files = *host;
   Drive drive;
 };
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/dos/drives.hpp"
+#include "platform/windows/dos_run.hpp"
 #include "platform/windows/names.hpp"
 #include "support/temp_dir.hpp"
-#include "platform/windows/dos_run.hpp"
 
 namespace vornel::platform::windows {
 namespace {
@@ -28,11 +28,13 @@ using testing::TempDir;
 // that a test replaces.
 struct Host {
   SystemCalls calls;
-  Files files{calls};
+  std::unique_ptr<dos::HostFiles> host = host_files(calls);
+  dos::HostFiles& files = *host;
 };
 
 // Compared as Windows compares names, ignoring case.
-::testing::AssertionResult same_path(Files& files, const HostPath& got, const HostPath& want) {
+::testing::AssertionResult same_path(dos::HostFiles& files, const HostPath& got,
+                                     const HostPath& want) {
   const bool same =
       got.names.size() == want.names.size() && files.same_name(got.volume, want.volume) &&
       std::ranges::equal(got.names, want.names,

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "support/sim_program.hpp"
 #include "platform/windows/dos_run.hpp"
+#include "support/sim_program.hpp"
 
 namespace vornel::platform::windows {
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "platform/end_requested.hpp"
-#include "support/temp_dir.hpp"
 #include "platform/windows/dos_run.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vornel::platform::windows {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "support/paging_run.hpp"
 #include "platform/windows/dos_run.hpp"
+#include "support/paging_run.hpp"
 
 namespace vornel::platform::windows {
 namespace {
