@@ -38,7 +38,7 @@ InputReadAhead::~InputReadAhead() {
 InputReadAhead::Kind InputReadAhead::find_kind() {
   kind_ = Kind::none;
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) return *kind_;
+  if (::fstat(fd_, &st) != 0) return kind_;
   if (S_ISREG(st.st_mode)) {
     kind_ = Kind::file;
   } else if (S_ISFIFO(st.st_mode)) {
@@ -53,7 +53,7 @@ InputReadAhead::Kind InputReadAhead::find_kind() {
       }
     }
   }
-  return *kind_;
+  return kind_;
 }
 
 void InputReadAhead::forget() {

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "platform/posix/system_calls.hpp"
@@ -79,11 +78,11 @@ class InputReadAhead {
   void give_back();
 
  private:
-  enum class Kind { none, file, pipe, pipe_by_bytes };
+  enum class Kind { not_asked, none, file, pipe, pipe_by_bytes };
   static constexpr std::size_t kSize = 65536;
 
   // What the descriptor is, asked of the host at the first use.
-  Kind kind() { return kind_ ? *kind_ : find_kind(); }
+  Kind kind() { return kind_ != Kind::not_asked ? kind_ : find_kind(); }
   Kind find_kind();
   ssize_t fill_from_file();
   ssize_t fill_from_pipe();
@@ -91,7 +90,7 @@ class InputReadAhead {
 
   const SystemCalls& calls_;
   int fd_;
-  std::optional<Kind> kind_;
+  Kind kind_ = Kind::not_asked;
   int look_[2] = {-1, -1};     // the pipe of our own that tee copies into
   std::uint8_t bytes_[kSize];  // not cleared: only what is written is read
   std::uint8_t scrap_[kSize];  // where the bytes handed out are taken to
