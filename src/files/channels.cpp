@@ -116,6 +116,9 @@ platform::Handle Channels::open_existing(platform::DosPath path, ChannelMode mod
         return 0;
       }
       raise_error(err::file_not_found);
+    case de::too_many_open_files:
+      // No handle left is never a missing file, whatever the channel's mode.
+      raise_error(err::too_many_files);
     default:
       raise_error(mode == ChannelMode::input ? err::file_not_found : err::too_many_files);
   }

@@ -295,28 +295,34 @@ TEST_F(HostFault, MissingPageDirectoryIsPathNotFound) {
   EXPECT_EQ(box_.list(), Names{"oxvrnl.cfg"});
 }
 
-// Four descriptors: the standard handles and one more, which the configuration may still
-// hold when the page file is opened.
-TEST_F(HostFault, FourOpenFilesSendThePageOrSayTooManyFiles) {
+// Four to six descriptors: the standard handles and a few more, which the
+// program's own pipe, the listing of a directory, the configuration and the
+// page file share. Whichever open finds none left, the configuration's
+// among them, it is "Too many files", never a missing file.
+TEST_F(HostFault, FewOpenFilesSendThePageOrSayTooManyFiles) {
   if (VORNEL_SANITIZED) {
     GTEST_SKIP() << "the sanitizers' run-time library needs free descriptors of its own (a "
                     "pipe to probe memory), so a sanitized program fails with none left";
   }
   box_.make_dir("NODES");
-  RunOptions options;
-  options.open_files = 4;
+  for (const int open_files : {4, 5, 6}) {
+    SCOPED_TRACE(open_files);
+    RunOptions options;
+    options.open_files = open_files;
 
-  const RunResult result = run("3\rHi\r", options);
+    const RunResult result = run("3\rHi\r", options);
 
-  const std::string talk = dialogue("3", "Hi");
-  if (result.out == talk + sent_report(" 3 ")) {
-    EXPECT_EQ(box_.read_file("NODES/PAGE.003"), page_line(kSender, "Hi"));
-    return;
+    const std::string talk = dialogue("3", "Hi");
+    if (result.out == talk + sent_report(" 3 ")) {
+      EXPECT_EQ(box_.read_file("NODES/PAGE.003"), page_line(kSender, "Hi"));
+      fs::remove(box_.path("NODES/PAGE.003"));
+      continue;
+    }
+    const auto report = split_report(result.out, "Too many files");
+    ASSERT_TRUE(report) << result.out;
+    EXPECT_TRUE(talk.starts_with(report->before)) << report->before;
+    EXPECT_EQ(box_.list("NODES"), Names{});
   }
-  const auto report = split_report(result.out, "Too many files");
-  ASSERT_TRUE(report) << result.out;
-  EXPECT_TRUE(talk.starts_with(report->before)) << report->before;
-  EXPECT_EQ(box_.list("NODES"), Names{});
 }
 
 TEST_F(HostFault, DirectoryThatCanBeEnteredButNotListedIsPassedAsNobody) {

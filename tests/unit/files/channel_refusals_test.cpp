@@ -67,7 +67,7 @@ TEST(ChannelRefusals, OpenForInput) {
       {de::access_denied, de::cannot_make_entry, kDos3, "Path/File access error"},
       {de::access_denied, de::sharing_violation, kDos2, "Path/File access error"},
       {de::file_not_found, {}, kDos3, "File not found"},
-      {de::too_many_open_files, {}, kDos3, "File not found"},
+      {de::too_many_open_files, {}, kDos3, "Too many files"},
       {de::invalid_handle, {}, kDos3, "File not found"},
   };
   for (const Refusal& r : cases) {
