@@ -145,7 +145,8 @@ class HostFiles {
   // Takes every kind of exclusive whole-file lock the host has, for as long
   // as the handle stays open: all or none. `lock_held` when another holds
   // one (another open of this process too); `no_locks` when the file system
-  // keeps none.
+  // keeps none; another error when the lock could not be taken, and so
+  // nothing may be written.
   virtual HostError lock(HostFile file) = 0;
   // Whether another holds a lock that forbids reading the file.
   virtual bool held_against_reading(HostFile file) = 0;

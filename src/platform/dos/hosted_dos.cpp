@@ -64,9 +64,11 @@ DosResult<Handle> HostedDos::open(DosPath path, Access access) {
   file.information = information_of(status.kind, drive_of(path));
   if (status.kind == HostKind::regular) {
     file.identity = status.identity;
-    if (!take_shared_file(file, access)) {
+    // The file is given back before the refusal is told: a critical-error
+    // handler may abandon the call there.
+    if (const HostError refused = take_shared_file(file, access); refused != HostError::none) {
       files_.close(host.value.file);
-      return {0, errors_.fail(dos_error::access_denied, dos_error::sharing_violation)};
+      return {0, sharing_refusal(refused)};
     }
   } else if (status.kind == HostKind::pipe && write) {
     file.line.emplace();
@@ -77,12 +79,28 @@ DosResult<Handle> HostedDos::open(DosPath path, Access access) {
 // A file opened for writing is locked against every other writer and reader
 // until its close; one opened for reading only checks that no other program
 // holds it. A file that this run holds already is its own to open again.
-bool HostedDos::take_shared_file(OpenFile& file, Access access) {
-  if (handles_.holder(*file.identity)) return true;
-  if (access == Access::read) return !files_.held_against_reading(*file.host);
-  if (files_.lock(*file.host) == HostError::lock_held) return false;
+// Where the file system keeps no locks, the file is written all the same;
+// a lock that cannot be taken for another reason (a failing disk, a file
+// gone from a network share) refuses the open, so that nothing is written
+// unguarded.
+HostError HostedDos::take_shared_file(OpenFile& file, Access access) {
+  if (handles_.holder(*file.identity)) return HostError::none;
+  if (access == Access::read) {
+    return files_.held_against_reading(*file.host) ? HostError::lock_held : HostError::none;
+  }
+  const HostError locked = files_.lock(*file.host);
+  if (locked != HostError::none && locked != HostError::no_locks) return locked;
   file.holds_lock = true;
-  return true;
+  return HostError::none;
+}
+
+// Another's lock is a sharing violation; any other failure is told as the
+// host's error.
+std::uint16_t HostedDos::sharing_refusal(HostError refused) {
+  if (refused == HostError::lock_held) {
+    return errors_.fail(dos_error::access_denied, dos_error::sharing_violation);
+  }
+  return errors_.from_host(refused);
 }
 
 // A device named in the path, which DOS serves itself: NUL takes everything
@@ -140,25 +158,27 @@ DosResult<Handle> HostedDos::create(DosPath path, std::uint8_t attributes) {
   OpenFile file = opened(host.value.file, false, true);
   file.information = information_of(status.kind, drive_of(path));
   if (status.kind == HostKind::regular) file.identity = status.identity;
-  if (const std::uint16_t error = empty_unless_held(file, status)) {
+  if (const HostError error = empty_unless_held(file, status); error != HostError::none) {
     files_.close(host.value.file);
-    return {0, error};
+    return {0, errors_.from_host(error)};
   }
   return add(std::move(file));
 }
 
 // A create empties a file that exists already, unless another program or
 // another handle of this one holds it: then the file stays as it is, and the
-// open that follows the create is refused. The handle holds the file until
-// its close.
-std::uint16_t HostedDos::empty_unless_held(OpenFile& file, const HostStatus& status) {
+// open that follows the create is refused. A lock that fails for another
+// reason leaves the file as it is and refuses the create. The handle holds
+// the file until its close.
+HostError HostedDos::empty_unless_held(OpenFile& file, const HostStatus& status) {
   if (!file.identity || status.size == 0 || handles_.holder(*file.identity)) {
-    return dos_error::none;
+    return HostError::none;
   }
-  if (files_.lock(*file.host) == HostError::lock_held) return dos_error::none;
+  const HostError locked = files_.lock(*file.host);
+  if (locked == HostError::lock_held) return HostError::none;
+  if (locked != HostError::none && locked != HostError::no_locks) return locked;
   file.holds_lock = true;
-  const HostError error = files_.truncate(*file.host, 0);
-  return error == HostError::none ? dos_error::none : errors_.from_host(error);
+  return files_.truncate(*file.host, 0);
 }
 
 // The host's file through which a file is read and written: where the

@@ -65,8 +65,9 @@ class HostedDos final : public ConsoleDos {
   DosResult<Handle> open_device(DosDevice device);
   DosResult<Handle> add(OpenFile file);
   void before_other_files();
-  bool take_shared_file(OpenFile& file, Access access);
-  std::uint16_t empty_unless_held(OpenFile& file, const HostStatus& status);
+  HostError take_shared_file(OpenFile& file, Access access);
+  std::uint16_t sharing_refusal(HostError refused);
+  HostError empty_unless_held(OpenFile& file, const HostStatus& status);
   HostFile io_file(const OpenFile& file);
   void hand_on_lock(Handle closed);
   std::optional<std::uint64_t> place_of(const OpenFile& file) const;

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/posix/errors.hpp"
+
 namespace vornel::platform::posix {
 
 namespace {
@@ -18,10 +20,34 @@ struct flock whole_file(short type) {
   return lock;
 }
 
-// A refusal that says another holds the lock; any other failure means the
-// file system keeps no locks of that kind.
+// A refusal that says another holds the lock.
 bool is_conflict(int error) {
   return error == EAGAIN || error == EACCES || error == EWOULDBLOCK;
+}
+
+// How a lock call failed: another holds the lock; the file system keeps no
+// locks of that kind; or a failure of its own (EIO, ESTALE, ...), when
+// nothing may be written.
+dos::HostError lock_failure(int error) {
+  if (is_conflict(error)) return dos::HostError::lock_held;
+  if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL) {
+    return dos::HostError::no_locks;
+  }
+  return host_error(error);
+}
+
+// A lock call, made once more when a signal cut it short.
+template <class Call>
+dos::HostError try_lock(Call call) {
+  for (int tries = 0; tries < 2; ++tries) {
+    if (call() == 0) return dos::HostError::none;
+    if (errno != EINTR) break;
+  }
+  return lock_failure(errno);
+}
+
+bool taken(dos::HostError result) {
+  return result == dos::HostError::none || result == dos::HostError::no_locks;
 }
 
 std::string parent_of(const std::string& path) {
@@ -33,15 +59,18 @@ std::string parent_of(const std::string& path) {
 }  // namespace
 
 dos::HostError take_write_locks(const SystemCalls& calls, int fd) {
-  if (calls.flock(fd, LOCK_EX | LOCK_NB) != 0 && is_conflict(errno)) {
-    return dos::HostError::lock_held;
-  }
+  const dos::HostError whole = try_lock([&] { return calls.flock(fd, LOCK_EX | LOCK_NB); });
+  if (!taken(whole)) return whole;
   struct flock lock = whole_file(F_WRLCK);
-  if (calls.fcntl_lock(fd, calls.set_lock, &lock) != 0 && is_conflict(errno)) {
-    calls.flock(fd, LOCK_UN);
-    return dos::HostError::lock_held;
+  const dos::HostError record =
+      try_lock([&] { return calls.fcntl_lock(fd, calls.set_lock, &lock); });
+  if (!taken(record)) {
+    if (whole == dos::HostError::none) calls.flock(fd, LOCK_UN);
+    return record;
   }
-  return dos::HostError::none;
+  return whole == dos::HostError::no_locks && record == dos::HostError::no_locks
+             ? dos::HostError::no_locks
+             : dos::HostError::none;
 }
 
 bool held_against_reading(const SystemCalls& calls, int fd) {

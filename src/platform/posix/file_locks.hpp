@@ -17,8 +17,11 @@ namespace vornel::platform::posix {
 // exclusive open-file-description lock (which conflicts with fcntl record
 // locks too) and an exclusive flock, for as long as the descriptor stays
 // open: `lock_held` when another program, or another open of this one,
-// holds either; then neither is kept. A file system that keeps no locks is
-// taken as unlocked.
+// holds either. A kind that the file system does not keep (ENOLCK,
+// EOPNOTSUPP, ENOSYS, EINVAL) is passed over, `no_locks` when it keeps
+// neither. Any other failure, a call cut short twice by a signal among
+// them, is the host's error. Unless the result is none or `no_locks`,
+// neither lock is kept.
 dos::HostError take_write_locks(const SystemCalls& calls, int fd);
 
 // Whether another program holds a lock that forbids reading: an exclusive

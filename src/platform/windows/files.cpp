@@ -162,9 +162,17 @@ class Files final : public dos::HostFiles {
     return HostError::none;
   }
 
+  // A volume that keeps no locks says so; any other failure is the host's
+  // error, and nothing may be written.
   HostError lock(dos::HostFile file) override {
     if (take_lock(handle_of(file), LOCKFILE_EXCLUSIVE_LOCK)) return HostError::none;
-    return is_conflict() ? HostError::lock_held : HostError::no_locks;
+    if (is_conflict()) return HostError::lock_held;
+    const DWORD error = calls_.get_last_error();
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
+        error == ERROR_CALL_NOT_IMPLEMENTED) {
+      return HostError::no_locks;
+    }
+    return host_error(error);
   }
 
   // A shared lock is refused where another holds an exclusive one; taken, it

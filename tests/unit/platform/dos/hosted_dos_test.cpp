@@ -160,5 +160,56 @@ TEST(HostedDos, AWriteThatFailsEndsShortOrReachesTheCriticalErrorHandler) {
   }
 }
 
+// A lock that cannot be taken is told by its kind: a file system that keeps
+// no locks lets the file be written all the same; any other failure refuses
+// the open, or the emptying of a create, and leaves the file whole. When the
+// critical-error handler abandons the call, no host file stays open.
+TEST(HostedDos, ALockThatCannotBeTakenRefusesTheWriteUnlessNoLocksAreKept) {
+  struct Case {
+    const char* name;
+    MemoryFiles::Primitive failing;
+    HostError error;
+    bool by_create;
+    bool opened;
+    bool abandoned;
+  };
+  const Case cases[] = {
+      {"no locks kept", MemoryFiles::Primitive::lock, HostError::no_locks, false, true, false},
+      {"no locks kept, create", MemoryFiles::Primitive::lock, HostError::no_locks, true, true,
+       false},
+      {"a lock refused", MemoryFiles::Primitive::lock, HostError::access_denied, false, false,
+       false},
+      {"a lock refused, create", MemoryFiles::Primitive::lock, HostError::access_denied, true,
+       false, false},
+      {"a disk failure at the lock", MemoryFiles::Primitive::lock, HostError::io_error, false,
+       false, true},
+      {"a disk failure at the create's cut", MemoryFiles::Primitive::truncate, HostError::io_error,
+       true, false, true},
+  };
+  struct Abandoned {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryDos run;
+    run.machine.set_vector(vector_number::critical_error,
+                           {{}, [](const InterruptCall&) { throw Abandoned{}; }});
+    run.files.write_file("PAGE.001", "older");
+    run.files.fail_next(c.failing, c.error);
+    const auto request = [&] {
+      return c.by_create ? run.dos.create({"C:\\PAGE.001"}, 0)
+                         : run.dos.open({"C:\\PAGE.001"}, Access::write);
+    };
+    if (c.abandoned) {
+      EXPECT_THROW(request(), Abandoned);
+      EXPECT_EQ(run.files.open_files(), 0u);
+      EXPECT_EQ(run.files.read_file("PAGE.001"), "older");
+      continue;
+    }
+    const DosResult<Handle> opened = request();
+    EXPECT_EQ(opened.error == dos_error::none, c.opened);
+    EXPECT_EQ(run.files.open_files(), c.opened ? 1u : 0u);
+    EXPECT_EQ(run.files.read_file("PAGE.001"), c.opened && c.by_create ? "" : "older");
+  }
+}
+
 }  // namespace
 }  // namespace vornel::platform::dos

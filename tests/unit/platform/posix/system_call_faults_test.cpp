@@ -227,5 +227,69 @@ TEST(HostSystemCallFaults, AFailedListingIsNoMissingFile) {
   EXPECT_FALSE(host.paging.page_file_exists());
 }
 
+struct LockFailure {
+  const char* name;
+  int error;
+  bool at_flock;       // the flock fails, else the record lock
+  bool every_time;     // every call fails, else only the first
+  const char* report;  // none: the page is sent all the same
+};
+
+std::ostream& operator<<(std::ostream& out, const LockFailure& c) {
+  return out << c.name;
+}
+
+class FailingLock : public ::testing::TestWithParam<LockFailure> {};
+
+// A lock of the page file that another holds is "Permission denied"; one
+// that the file system does not keep is passed over and the page goes out;
+// one that fails for another reason writes nothing and is reported, the
+// older page left whole. A call that a signal cuts short is made once more.
+TEST_P(FailingLock, OnTheSharedFileTellsItsKind) {
+  const LockFailure& c = GetParam();
+  FaultyHost host;
+  host.paging.sim.file("NODES/PAGE.003", std::string(kOlderPage));
+  bool failed = false;
+  const auto failing = [&c, &failed, &host](int fd) {
+    if (!host.page_file_.contains(fd) || (failed && !c.every_time)) return false;
+    failed = true;
+    errno = c.error;
+    return true;
+  };
+  if (c.at_flock) {
+    host.calls().flock = [failing, real = host.calls().flock](int fd, int operation) {
+      return (operation & LOCK_UN) == 0 && failing(fd) ? -1 : real(fd, operation);
+    };
+  } else {
+    host.calls().fcntl_lock = [failing, real = host.calls().fcntl_lock](int fd, int command,
+                                                                        struct flock* lock) {
+      return lock->l_type == F_WRLCK && failing(fd) ? -1 : real(fd, command, lock);
+    };
+  }
+
+  if (c.report) {
+    host.expect_ending(report(c.report, "01B8"));
+    EXPECT_EQ(host.paging.page_file(), kOlderPage);
+  } else {
+    host.expect_ending(kSentReport);
+    EXPECT_EQ(host.paging.page_file(), kPage);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, FailingLock,
+    ::testing::Values(LockFailure{"flock_held", EWOULDBLOCK, true, true, "Permission denied"},
+                      LockFailure{"record_held", EAGAIN, false, true, "Permission denied"},
+                      LockFailure{"flock_not_kept", EOPNOTSUPP, true, true, nullptr},
+                      LockFailure{"record_not_kept", ENOLCK, false, true, nullptr},
+                      LockFailure{"record_not_known", EINVAL, false, true, nullptr},
+                      LockFailure{"flock_no_call", ENOSYS, true, true, nullptr},
+                      LockFailure{"flock_interrupted_once", EINTR, true, false, nullptr},
+                      LockFailure{"record_interrupted_twice", EINTR, false, true,
+                                  "Path/File access error"},
+                      LockFailure{"flock_stale", ESTALE, true, true, "Path/File access error"},
+                      LockFailure{"record_disk_failure", EIO, false, true, "Device I/O error"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace vornel::platform::posix
