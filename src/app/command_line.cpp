@@ -31,6 +31,11 @@ constexpr std::string_view kUsage =
     "  --version        show the version and exit\n"
     "Any other argument is ignored.\n"
     "\n"
+    "Exit status: 0 a message was sent, 1 none was (a blank message, a break),\n"
+    "the error number after an error report (53 File not found, 70 Permission\n"
+    "denied, ...), 255 a start-up failure. In a script:\n"
+    "  printf '3\\rHi\\r' | vornel > transcript.txt || echo \"not sent: $?\"\n"
+    "\n"
     "The manual: man vornel\n";
 
 }  // namespace

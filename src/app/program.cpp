@@ -18,6 +18,7 @@ using lifetime::end_program;
 using lifetime::EndCause;
 using lifetime::EndingContext;
 using lifetime::LowLevelFailure;
+using lifetime::RunOutcome;
 using lifetime::start_program;
 using lifetime::StartupRecord;
 using lifetime::write_low_level_failure;
@@ -29,10 +30,12 @@ int run_program(Program& program) {
   const EndingContext ending{platform, program.screen, program.channels, program.request};
   StartupRecord record;
   EndCause cause = EndCause::normal;
+  RunOutcome outcome;
   const auto report = [&](RuntimeError error) {
     cause = end_cause_of(error);
     error.location = program.request;
     write_report(platform.dos, program.screen, error);
+    outcome.reported = error;
   };
   try {
     if (!start_program({platform, program.screen, program.texts}, record)) {
@@ -40,7 +43,8 @@ int run_program(Program& program) {
       platform.machine.end(std::nullopt);
       return 0;
     }
-    run_dialogue({program.screen, program.entry, program.channels, program.texts, program.request});
+    outcome.message_sent = run_dialogue(
+        {program.screen, program.entry, program.channels, program.texts, program.request});
   } catch (LowLevelFailure failure) {
     cause = EndCause::low_level_failure;
     write_low_level_failure(platform.dos, program.screen, failure);
@@ -54,7 +58,7 @@ int run_program(Program& program) {
     // A failure the system has no number for still ends in order.
     report(RuntimeError::numbered(err::internal_error));
   }
-  return end_program(ending, cause, record);
+  return end_program(ending, cause, record, outcome);
 }
 
 }  // namespace vornel::app

@@ -54,7 +54,8 @@ class Dialogue {
  public:
   explicit Dialogue(const DialogueContext& context) : context_(context) {}
 
-  void run() {
+  // True when a message was sent.
+  bool run() {
     at(RequestPoint::first_line_end);
     show_line("");
     at(RequestPoint::open_configuration);
@@ -88,6 +89,7 @@ class Dialogue {
     show_line("");
     set_colour(kYellow);
     report();
+    return !message_empty();
   }
 
  private:
@@ -162,8 +164,8 @@ class Dialogue {
 
 }  // namespace
 
-void run_dialogue(const DialogueContext& context) {
-  Dialogue(context).run();
+bool run_dialogue(const DialogueContext& context) {
+  return Dialogue(context).run();
 }
 
 }  // namespace vornel::dialogue

@@ -18,7 +18,8 @@ struct DialogueContext {
   base::Location& request;
 };
 
-// The paging dialogue, from the configuration to the closing report.
-void run_dialogue(const DialogueContext& context);
+// The paging dialogue, from the configuration to the closing report; true
+// when a message was sent, false when the operator left the message blank.
+bool run_dialogue(const DialogueContext& context);
 
 }  // namespace vornel::dialogue

@@ -16,9 +16,11 @@ constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
 constexpr int kPauseRounds = 200;
 constexpr int kPauseSteps = 1000;
 constexpr std::uint8_t kTimerLine = 0x01;  // interrupt line 0
+constexpr std::uint8_t kSentStatus = 0;
+constexpr std::uint8_t kNotSentStatus = 1;
 constexpr std::uint8_t kLowLevelStatus = 255;
 
-void close_channels(const EndingContext& context) {
+void close_channels(const EndingContext& context, RunOutcome& outcome) {
   for (;;) {
     try {
       context.channels.close_all();
@@ -27,6 +29,7 @@ void close_channels(const EndingContext& context) {
       RuntimeError reported = error;
       reported.location = context.request;
       write_report(context.platform.dos, context.screen, reported);
+      if (!outcome.reported) outcome.reported = reported;
     }
   }
 }
@@ -72,9 +75,25 @@ EndCause end_cause_of(const RuntimeError& error) {
   }
 }
 
-int end_program(const EndingContext& context, EndCause cause, const StartupRecord& record) {
+std::uint8_t exit_status(EndCause cause, const RunOutcome& outcome) {
+  if (cause == EndCause::low_level_failure) return kLowLevelStatus;
+  if (outcome.reported) {
+    switch (outcome.reported->kind) {
+      case ErrorKind::numbered:
+        return outcome.reported->number;
+      case ErrorKind::brk:
+        return kNotSentStatus;
+      default:
+        return kLowLevelStatus;
+    }
+  }
+  return outcome.message_sent ? kSentStatus : kNotSentStatus;
+}
+
+int end_program(const EndingContext& context, EndCause cause, const StartupRecord& record,
+                RunOutcome outcome) {
   platform::Machine& machine = context.platform.machine;
-  close_channels(context);
+  close_channels(context, outcome);
   if ((cause == EndCause::error || cause == EndCause::brk) && record.console_tested &&
       context.screen.input_is_console() && context.screen.output_is_console()) {
     key_prompt(context.platform.dos, context.screen);
@@ -85,7 +104,7 @@ int end_program(const EndingContext& context, EndCause cause, const StartupRecor
   give_back(machine, record.traps);
   give_back(machine, record.floating_point);
   if (record.divide_fault) machine.set_vector(vn::divide_fault, *record.divide_fault);
-  const std::uint8_t status = cause == EndCause::low_level_failure ? kLowLevelStatus : 0;
+  const std::uint8_t status = exit_status(cause, outcome);
   machine.end(status);
   return status;
 }

@@ -43,7 +43,8 @@ TEST_P(ConfigItems, GiveTheSenderThePageDirectoryAndTheHighestNode) {
 
   const RunResult result = box.run(above + "\r" + accepted + "\rHi\r");
 
-  ASSERT_TRUE(result.exited && result.exit_status == 0) << describe(result);
+  ASSERT_TRUE(result.exited && result.exit_status == status_told_by(result.out))
+      << describe(result);
   EXPECT_EQ(result.out, std::string(kHead) + node_entry(above) + std::string(kRejected) +
                             node_entry(accepted) + std::string(kInstructions) +
                             message_entry("Hi") + sent_report(printed));
@@ -94,7 +95,8 @@ TEST_P(MissingItem, EndsWithInputPastEndOfFileBeforeTheBanner) {
 
   const RunResult result = box.run("8\rHi\r");
 
-  ASSERT_TRUE(result.exited && result.exit_status == 0) << describe(result);
+  ASSERT_TRUE(result.exited && result.exit_status == status_told_by(result.out))
+      << describe(result);
   const auto report = split_report(result.out, "Input past end of file");
   ASSERT_TRUE(report) << result.out;
   EXPECT_EQ(report->before, "\r\n");
@@ -139,7 +141,8 @@ TEST(ConfigPageDirectory, TabAfterTheDirectoryStaysAndMakesABadFileName) {
 
   const RunResult result = box.run("8\rHi\r");
 
-  ASSERT_TRUE(result.exited && result.exit_status == 0) << describe(result);
+  ASSERT_TRUE(result.exited && result.exit_status == status_told_by(result.out))
+      << describe(result);
   const auto report = split_report(result.out, "Bad file name");
   ASSERT_TRUE(report) << result.out;
   EXPECT_EQ(report->before, std::string(kHead) + node_entry("8") + std::string(kInstructions) +
@@ -157,7 +160,8 @@ TEST(ConfigSender, UnquotedCommaLeavesNoNodeAboveZero) {
 
   const RunResult result = box.run("1\r8\r");
 
-  ASSERT_TRUE(result.exited && result.exit_status == 0) << describe(result);
+  ASSERT_TRUE(result.exited && result.exit_status == status_told_by(result.out))
+      << describe(result);
   const auto report = split_report(result.out, "Input past end of file");
   ASSERT_TRUE(report) << result.out;
   EXPECT_EQ(report->before, std::string(kHead) + node_entry("1") + std::string(kRejected) +
@@ -171,7 +175,8 @@ TEST(ConfigFile, MissingEndsWithFileNotFoundAfterTheBlankLine) {
 
   const RunResult result = box.run("3\rHi\r");
 
-  ASSERT_TRUE(result.exited && result.exit_status == 0) << describe(result);
+  ASSERT_TRUE(result.exited && result.exit_status == status_told_by(result.out))
+      << describe(result);
   const auto report = split_report(result.out, "File not found");
   ASSERT_TRUE(report) << result.out;
   EXPECT_EQ(result.out,
@@ -208,7 +213,8 @@ TEST(ConfigFile, GarbageEndsWithATranscriptOrAnErrorReport) {
 
     const RunResult result = box.run("1\rHi\r");
 
-    ASSERT_TRUE(result.exited && result.exit_status == 0) << describe(result);
+    ASSERT_TRUE(result.exited && result.exit_status == status_told_by(result.out))
+        << describe(result);
     EXPECT_TRUE(result.out.starts_with("\r\n")) << result.out;
     EXPECT_TRUE(ends_with_any_report(result.out) || result.out.ends_with(sent_report(" 1 ")))
         << result.out.substr(0, 2000);

@@ -24,7 +24,8 @@ class Paging : public ::testing::Test {
 
   RunResult run(std::string_view input) {
     RunResult result = box_.run(input);
-    EXPECT_TRUE(result.exited && result.exit_status == 0) << describe(result);
+    EXPECT_TRUE(result.exited && result.exit_status == status_told_by(result.out))
+        << describe(result);
     return result;
   }
 
@@ -51,7 +52,8 @@ TEST(PagingRoad, OnePagingWritesThePageFileAndTheTranscript) {
 
     const RunResult result = box.run(form.bytes, form.kind);
 
-    ASSERT_TRUE(result.exited && result.exit_status == 0) << describe(result);
+    ASSERT_TRUE(result.exited && result.exit_status == status_told_by(result.out))
+        << describe(result);
     EXPECT_EQ(result.out,
               "\r\n"
               "Vornel Version 1.1 by Oxbarrow\r\n"
@@ -113,7 +115,8 @@ TEST_P(PageFileName, FollowsTheEntryTextAndTheReportItsNumber) {
 
   const RunResult result = box.run(std::string(c.entry) + "\rHi\r");
 
-  ASSERT_TRUE(result.exited && result.exit_status == 0) << describe(result);
+  ASSERT_TRUE(result.exited && result.exit_status == status_told_by(result.out))
+      << describe(result);
   EXPECT_EQ(result.out, std::string(kHead) + node_entry(c.entry) + std::string(kInstructions) +
                             message_entry("Hi") + sent_report(c.printed));
   EXPECT_EQ(box.list("NODES"), Names{c.page_file});
@@ -148,7 +151,8 @@ TEST(PageDirectory, WithoutATrailingSeparatorIsJoinedUnchanged) {
 
   const RunResult result = box.run("1\rHi\r");
 
-  ASSERT_TRUE(result.exited && result.exit_status == 0) << describe(result);
+  ASSERT_TRUE(result.exited && result.exit_status == status_told_by(result.out))
+      << describe(result);
   EXPECT_EQ(result.out, std::string(kHead) + node_entry("1") + std::string(kInstructions) +
                             message_entry("Hi") + sent_report(" 1 "));
   EXPECT_EQ(box.list(), (Names{"BBS", "BBSPAGE.001", "oxvrnl.cfg"}));
@@ -165,7 +169,8 @@ TEST(PageDirectory, WithoutASeparatorCanMakeTheBaseNameTooLong) {
 
   const RunResult result = box.run("1\rHi\r");
 
-  ASSERT_TRUE(result.exited && result.exit_status == 0) << describe(result);
+  ASSERT_TRUE(result.exited && result.exit_status == status_told_by(result.out))
+      << describe(result);
   const auto report = split_report(result.out, "Bad file name");
   ASSERT_TRUE(report) << result.out;
   EXPECT_EQ(report->before, std::string(kHead) + node_entry("1") + std::string(kInstructions) +
@@ -230,7 +235,8 @@ std::string location_of(const ErrorPoint& point) {
   if (!point.config.empty()) box.write_config(point.config);
   box.make_dir("NODES");
   const RunResult result = box.run(point.input);
-  EXPECT_TRUE(result.exited && result.exit_status == 0) << describe(result);
+  EXPECT_TRUE(result.exited && result.exit_status == status_told_by(result.out))
+      << describe(result);
   const auto report = split_report(result.out, point.error_text);
   EXPECT_TRUE(report) << result.out;
   return report ? report->location : "";
@@ -259,6 +265,39 @@ TEST(ErrorReport, LocationNamesTheRequestPoint) {
   }
   EXPECT_EQ(locations.size(), std::size(points));
   EXPECT_EQ(segments.size(), 1u);
+}
+
+struct StatusCase {
+  const char* name;
+  const char* config;  // none: no configuration file
+  bool page_directory;
+  std::string_view input;
+  int status;
+};
+
+// The exit status tells a script what happened: 0 a message was sent, 1
+// none was by the operator's choice, and after an error report the
+// report's error number.
+TEST(ExitStatus, TellsACallerWhatHappened) {
+  const StatusCase cases[] = {
+      {"a message sent", "NODES\\\r\nSysop\r\n8\r\n", true, "3\rHi\r", 0},
+      {"a blank message", "NODES\\\r\nSysop\r\n8\r\n", true, "3\r\r", 1},
+      {"no configuration", nullptr, true, "3\rHi\r", 53},
+      {"no page directory", "NODES\\\r\nSysop\r\n8\r\n", false, "3\rHi\r", 76},
+      {"input that ends before the message", "NODES\\\r\nSysop\r\n8\r\n", true, "3\r", 62},
+      {"a configuration without its last item", "NODES\\\r\nSysop\r\n", true, "3\rHi\r", 62},
+  };
+  for (const StatusCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox box;
+    if (c.config) box.write_config(c.config);
+    if (c.page_directory) box.make_dir("NODES");
+
+    const RunResult result = box.run(c.input);
+
+    ASSERT_TRUE(result.exited) << describe(result);
+    EXPECT_EQ(result.exit_status, c.status) << result.out;
+  }
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ class HostFault : public ::testing::Test {
   // Runs the program, which must end with status 0 and leave its configuration as it was.
   RunResult run(std::string_view input, const RunOptions& options = {}) {
     RunResult result = box_.run(input, options);
-    EXPECT_TRUE(result.exited && result.exit_status == 0) << describe(result);
+    EXPECT_TRUE(result.exited && result.exit_status == status_told_by(result.out))
+        << describe(result);
     EXPECT_EQ(box_.read_file("oxvrnl.cfg"), config_);
     return result;
   }

@@ -65,7 +65,8 @@ TEST_P(MappedDrives, PageWhereTheDriveIsMapped) {
   }
 
   const RunResult result = box.run("3\rHello\r", options);
-  EXPECT_TRUE(result.exited && result.exit_status == 0) << describe(result);
+  EXPECT_TRUE(result.exited && result.exit_status == status_told_by(result.out))
+      << describe(result);
   if (c.outcome.starts_with('!')) {
     const auto report = split_report(result.out, c.outcome.substr(1));
     ASSERT_TRUE(report) << result.out;

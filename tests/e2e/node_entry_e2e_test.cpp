@@ -32,7 +32,8 @@ TEST(NodeEntries, ConvertedByTheNumberSyntax) {
     box.write_config(kConfig);
     box.make_dir("NODES");
     const RunResult result = box.run(c.typed + "\rHi\r");
-    ASSERT_TRUE(result.exited && result.exit_status == 0) << describe(result);
+    ASSERT_TRUE(result.exited && result.exit_status == status_told_by(result.out))
+        << describe(result);
     EXPECT_EQ(result.out, std::string(kHead) + node_entry(c.typed) + std::string(kInstructions) +
                               message_entry("Hi") + sent_report(c.printed));
     EXPECT_EQ(box.read_file("NODES/" + c.file), "Sysop says: Hi\r\n");
@@ -62,7 +63,8 @@ TEST(NodeEntries, ErrorsEndTheRun) {
     box.write_config(kConfig);
     box.make_dir("NODES");
     const RunResult result = box.run(c.input);
-    ASSERT_TRUE(result.exited && result.exit_status == 0) << describe(result);
+    ASSERT_TRUE(result.exited && result.exit_status == status_told_by(result.out))
+        << describe(result);
     const auto report = split_report(result.out, c.error);
     ASSERT_TRUE(report) << result.out;
     EXPECT_EQ(report->before, c.before);
@@ -75,7 +77,8 @@ TEST(NodeEntries, TwoFieldsAreRefusedWithRedoFromStart) {
   box.write_config(kConfig);
   box.make_dir("NODES");
   const RunResult result = box.run("1,2\r2\rHi\r");
-  ASSERT_TRUE(result.exited && result.exit_status == 0) << describe(result);
+  ASSERT_TRUE(result.exited && result.exit_status == status_told_by(result.out))
+      << describe(result);
   EXPECT_EQ(result.out, std::string(kHead) + node_entry("1,2") + "\r\nRedo from start\r\n" +
                             node_entry("2") + std::string(kInstructions) + message_entry("Hi") +
                             sent_report(" 2 "));
@@ -85,7 +88,8 @@ TEST(LongConfigurationItem, EndsWithAnErrorInLittleMemory) {
   Sandbox box;
   box.write_config(std::string(70000, 'A') + "\r\nSysop\r\n8\r\n");
   const RunResult result = box.run("");
-  ASSERT_TRUE(result.exited && result.exit_status == 0) << describe(result);
+  ASSERT_TRUE(result.exited && result.exit_status == status_told_by(result.out))
+      << describe(result);
   const bool out_of_space = split_report(result.out, "Out of string space").has_value();
   const bool too_long = split_report(result.out, "Illegal function call").has_value();
   EXPECT_TRUE(out_of_space || too_long) << result.out;

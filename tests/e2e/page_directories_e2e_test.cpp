@@ -274,7 +274,8 @@ TEST(RunConditions, ARemovedWorkingDirectoryIsNoDirectoryAtAll) {
   options.directory = "gone";
   options.directory_removed = true;
   const RunResult result = box.run("3\rHello\r", options);
-  EXPECT_TRUE(result.exited && result.exit_status == 0) << describe(result);
+  EXPECT_TRUE(result.exited && result.exit_status == status_told_by(result.out))
+      << describe(result);
   const auto report = split_report(result.out, "Device unavailable");
   ASSERT_TRUE(report) << result.out;
   EXPECT_EQ(report->location, "0E3C:0044");

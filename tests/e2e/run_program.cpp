@@ -428,4 +428,49 @@ bool ends_with_any_report(std::string_view out) {
          report_location(line->second).has_value();
 }
 
+int status_told_by(std::string_view transcript) {
+  // The reports the system writes, with their error numbers.
+  static constexpr std::pair<std::string_view, int> kReports[] = {
+      {"Illegal function call", 5},
+      {"Overflow", 6},
+      {"Out of memory", 7},
+      {"Division by zero", 11},
+      {"Type mismatch", 13},
+      {"Out of string space", 14},
+      {"Device timeout", 24},
+      {"Device fault", 25},
+      {"Out of paper", 27},
+      {"Internal error", 51},
+      {"Bad file name or number", 52},
+      {"File not found", 53},
+      {"Bad file mode", 54},
+      {"File already open", 55},
+      {"Device I/O error", 57},
+      {"Disk full", 61},
+      {"Input past end of file", 62},
+      {"Bad file name", 64},
+      {"Too many files", 67},
+      {"Device unavailable", 68},
+      {"Permission denied", 70},
+      {"Disk not ready", 71},
+      {"Disk-media error", 72},
+      {"Path/File access error", 75},
+      {"Path not found", 76},
+  };
+  const std::size_t module = transcript.find(" in module ");
+  if (module != std::string_view::npos) {
+    const std::size_t line = transcript.rfind('\n', module);
+    const std::size_t start = line == std::string_view::npos ? 0 : line + 1;
+    const std::string_view text = transcript.substr(start, module - start);
+    for (const auto& [report, number] : kReports) {
+      if (text == report) return number;
+    }
+    return -1;
+  }
+  if (transcript.find("*Break*") != std::string_view::npos) return 1;
+  if (transcript.find("** NO MESSAGE SENT **") != std::string_view::npos) return 1;
+  if (transcript.find("** MESSAGE SENT TO NODE") != std::string_view::npos) return 0;
+  return -1;
+}
+
 }  // namespace vornel_e2e

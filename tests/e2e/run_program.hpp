@@ -58,6 +58,12 @@ bool under_emulation();
 // One line that says how a run ended, for failure messages.
 std::string describe(const RunResult& result);
 
+// The exit status that a transcript tells a caller: 0 when it ends with a
+// message sent, 1 when with none sent (a blank message, a break), and after
+// an error report the error number of the first report; -1 when it tells
+// none of these.
+int status_told_by(std::string_view transcript);
+
 // A temporary directory that holds the program's working directory and the files of its
 // standard handles, removed with everything in it when the sandbox goes.
 class Sandbox {

@@ -42,7 +42,7 @@ std::string page_line(std::string_view sender, std::string_view message) {
 // dialogue.
 ::testing::AssertionResult sent_or_reported(const RunResult& result, std::string_view message,
                                             std::string_view error_text, bool& sent) {
-  if (!result.exited || result.exit_status != 0) {
+  if (!result.exited || result.exit_status != status_told_by(result.out)) {
     return ::testing::AssertionFailure() << describe(result);
   }
   const std::string talk = dialogue("3", message);

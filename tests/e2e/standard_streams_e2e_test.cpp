@@ -42,6 +42,7 @@ class SharedStreams : public ::testing::Test {
     options.shell = std::move(command);
     options.input = kind;
     RunResult result = box_.run(input, options);
+    // The shell's own status: the program's is the one the shell prints.
     EXPECT_TRUE(result.exited && result.exit_status == 0) << describe(result) << result.err;
     return result;
   }

@@ -327,7 +327,7 @@ TEST_F(LineEditing, CtrlCAtTheMessagePromptBreaksTheRun) {
   EXPECT_EQ(term.row_text(prompt_row), "> Hel*Break*");
   EXPECT_EQ(term.row_of("Hit any key to return to system"), prompt_row + 1);
   term.type("x");
-  EXPECT_EQ(term.wait_for_exit(), 0);
+  EXPECT_EQ(term.wait_for_exit(), 1);  // no message was sent
   EXPECT_FALSE(std::filesystem::exists(install.work() / "NODES/PAGE.003"));
 }
 

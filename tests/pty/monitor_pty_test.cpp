@@ -333,13 +333,13 @@ INSTANTIATE_TEST_SUITE_P(
                  ASSERT_TRUE(term.settle([&] { return term.row_of(kNodePrompt) >= 0; }));
                  term.type("3\r\r");
                },
-               0},
+               1},  // no message sent
         Ending{"Error", false,
                [](PtyTerminal& term) {
                  ASSERT_TRUE(term.settle([&] { return term.row_of("Hit any key") >= 0; }));
                  term.type("x");
                },
-               0},
+               53},  // File not found
         Ending{"Terminated", true,
                [](PtyTerminal& term) {
                  ASSERT_TRUE(term.settle([&] { return term.row_of(kNodePrompt) >= 0; }));

@@ -13,7 +13,6 @@
 namespace vornel_pty {
 namespace {
 
-
 class EndingSignals : public ::testing::TestWithParam<int> {};
 
 TEST_P(EndingSignals, EndTheProcessWithTheTerminalGivenBack) {

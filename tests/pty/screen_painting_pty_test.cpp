@@ -65,6 +65,7 @@ struct Way {
   bool config;       // the configuration file is there
   const char* keys;  // typed once the node prompt or the key prompt shows
   const char* last_row;
+  int status;
 };
 
 void PrintTo(const Way& w, std::ostream* os) {
@@ -94,7 +95,7 @@ TEST_P(Ways, PaintEveryCellOfTheProgramsRowsAndNothingBeyondTheScreen) {
     return term.row_of(kNodePrompt) >= 0 || term.row_of("Hit any key") >= 0;
   })) << term.screen();
   term.type(run.keys);
-  ASSERT_EQ(term.wait_for_exit(), 0);
+  ASSERT_EQ(term.wait_for_exit(), run.status);
 
   const int last = term.row_of(run.last_row);
   ASSERT_GT(last, kShellRows) << term.screen();
@@ -104,12 +105,12 @@ TEST_P(Ways, PaintEveryCellOfTheProgramsRowsAndNothingBeyondTheScreen) {
   for (int r = last + 1; r < term.rows(); ++r) expect_untouched(term, r);
 }
 
-INSTANTIATE_TEST_SUITE_P(Monitor, Ways,
-                         ::testing::Values(Way{"Paging", true, "3\rHello\r",
-                                               "** MESSAGE SENT TO NODE 3 **"},
-                                           Way{"Aborted", true, "3\r\r", "** NO MESSAGE SENT **"},
-                                           Way{"Error", false, "x", "Hit any key"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Monitor, Ways,
+    ::testing::Values(Way{"Paging", true, "3\rHello\r", "** MESSAGE SENT TO NODE 3 **", 0},
+                      Way{"Aborted", true, "3\r\r", "** NO MESSAGE SENT **", 1},
+                      Way{"Error", false, "x", "Hit any key", 53}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A shell prompt that left no line end: the program starts right of it, and
 // the prompt's text stays as the shell wrote it, in the terminal's colours.

@@ -33,7 +33,7 @@ TEST(EndRequested, AtTheMessagePromptEndsTheRunInOrderWithNothingReported) {
   sim.sim.dos.set_break_checking(true);
   end_after(sim, "3\rHel");
 
-  EXPECT_EQ(sim.run(), 0);
+  EXPECT_EQ(sim.run(), 1);  // no message was sent
 
   // The message row as typed so far, and nothing below it: no report, no
   // key prompt.

@@ -23,11 +23,12 @@ TEST(UnexpectedFailure, IsReportedAndTheEndingRuns) {
     const char* name;
     std::function<void()> raise;
     const char* report;
+    int status;  // the report's error number
   };
   const Case cases[] = {
-      {"out of memory", [] { throw std::bad_alloc(); }, "Out of memory"},
-      {"another exception", [] { throw std::runtime_error("unexpected"); }, "Internal error"},
-      {"not an exception class", [] { throw 42; }, "Internal error"},
+      {"out of memory", [] { throw std::bad_alloc(); }, "Out of memory", 7},
+      {"another exception", [] { throw std::runtime_error("unexpected"); }, "Internal error", 51},
+      {"not an exception class", [] { throw 42; }, "Internal error", 51},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -43,7 +44,7 @@ TEST(UnexpectedFailure, IsReportedAndTheEndingRuns) {
     // comes there, with a full buffer waiting.
     sim.sim.dos.faults().fail_next(DosCall::cut, Fault::action(c.raise));
 
-    EXPECT_EQ(sim.run(), 0);
+    EXPECT_EQ(sim.run(), c.status);
 
     // Below the message: the report, then the key prompt.
     const std::string rows[] = {"",

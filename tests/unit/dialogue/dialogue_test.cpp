@@ -69,7 +69,7 @@ TEST_F(Paging, MissingConfigurationIsReportedAfterOneBlankLine) {
 
 TEST_F(Paging, BreakEndsTheEntryBehindTheTypedText) {
   sim.sim.keyboard.type("12\x03");
-  EXPECT_EQ(sim.run(), 0);
+  EXPECT_EQ(sim.run(), 1);  // no message was sent
   EXPECT_EQ(row(3), "Enter node # to page: 12*Break*");
   EXPECT_EQ(row(4), "Hit any key to return to system");
   EXPECT_FALSE(sim.exists("NODES/PAGE.001"));

@@ -50,7 +50,10 @@ struct Cause {
   std::function<void(PagingRun&)> arrange;
   bool shows_no87;  // start-up comes as far as the floating-point support
   std::string output;
-  std::optional<int> status;  // none: out through interrupt 20h
+  // 0 after a message was sent, 1 after a break, the report's number after
+  // an error, 255 after a start-up, fatal or low-level failure; none: out
+  // through interrupt 20h.
+  std::optional<int> status;
 };
 
 TEST(EndingCauses, GiveBackWhatStartUpTookAndEndWithTheirOutputAndStatus) {
@@ -63,40 +66,40 @@ TEST(EndingCauses, GiveBackWhatStartUpTookAndEndWithTheirOutputAndStatus) {
   const Cause causes[] = {
       {"normal end", [](PagingRun&) {}, true, kPaging, 0},
       {"an error", [](PagingRun& run) { run.faults().fail_next(DosCall::open, 2); }, true,
-       "\r\n" + testing::report("File not found", "0044"), 0},
+       "\r\n" + testing::report("File not found", "0044"), 53},
       {"a break", [](PagingRun& run) { run.sim.sim.dos.redirect_input("3\x03"); }, true,
        // Both redirected: the typed 3 is not echoed.
-       "\r\nVornel Version 1.1 by Oxbarrow\r\n\r\nEnter node # to page: *Break*", 0},
+       "\r\nVornel Version 1.1 by Oxbarrow\r\n\r\nEnter node # to page: *Break*", 1},
       {"DOS 1.25", [](PagingRun& run) { run.sim.sim.dos.set_version(0x1901); }, false, "", {}},
       {"DOS 2.0", [](PagingRun& run) { run.sim.sim.dos.set_version(0x0002); }, true,
-       "\r\nRequires DOS 2.10 or later\r\n", 0},
+       "\r\nRequires DOS 2.10 or later\r\n", 255},
       {"DOS 2.10", [](PagingRun& run) { run.sim.sim.dos.set_version(0x0A02); }, true, kPaging, 0},
       {"no room for the stack", on([](SimMachine& m) { m.set_memory_size(kFixedData); }), false,
        low_level("R6000", "- stack overflow"), 255},
       {"a stack of one byte", on([](SimMachine& m) { m.set_memory_size(kFixedData + 1); }), true,
-       "\r\nOut of memory\r\n", 0},
+       "\r\nOut of memory\r\n", 255},
       {"no room at all for text storage",
        on([](SimMachine& m) { m.set_memory_size(kBelowTextStorage - 1); }), true,
-       "\r\nOut of memory\r\n", 0},
+       "\r\nOut of memory\r\n", 255},
       {"an empty text storage", on([](SimMachine& m) { m.set_memory_size(kBelowTextStorage); }),
-       true, startup_report("Out of memory"), 0},
+       true, startup_report("Out of memory"), 7},
       {"a text storage too small to set up", on([](SimMachine& m) {
          m.set_memory_size(kBelowTextStorage + TextStorage::kLeastRoom - 1);
        }),
-       true, startup_report("Out of memory"), 0},
+       true, startup_report("Out of memory"), 7},
       // Set up, but too small for the piece and the field of the first item.
       {"the smallest text storage",
        on([](SimMachine& m) { m.set_memory_size(kBelowTextStorage + TextStorage::kLeastRoom); }),
-       true, "\r\n" + testing::report("Out of string space", "005D"), 0},
+       true, "\r\n" + testing::report("Out of string space", "005D"), 14},
       // The data area stops at 64 KB, and the text storage with it.
       {"more memory than the data area takes",
        [](PagingRun& run) {
          run.sim.sim.machine.set_memory_size(0xA0000);
          run.sim.file("oxvrnl.cfg", testing::configuration(std::string(40000, 'S')));
        },
-       true, "\r\n" + testing::report("Out of string space", "0076"), 0},
+       true, "\r\n" + testing::report("Out of string space", "0076"), 14},
       {"too little stack", on([](SimMachine& m) { m.set_stack_room(9); }), true,
-       startup_report("Out of stack space"), 0},
+       startup_report("Out of stack space"), 255},
       {"just enough stack", on([](SimMachine& m) { m.set_stack_room(10); }), true, kPaging, 0},
       {"no floating-point support", on([](SimMachine& m) { m.set_floating_point_ready(false); }),
        true, low_level("R6002", "- floating point not loaded"), 255},
@@ -108,7 +111,7 @@ TEST(EndingCauses, GiveBackWhatStartUpTookAndEndWithTheirOutputAndStatus) {
        low_level("R6003", "- integer divide by 0"), 255},
       {"a divide fault once the run-time handlers are in place",
        on([](SimMachine& m) { m.divide_fault_after_setting(vn::critical_error); }), true,
-       startup_report("Division by zero"), 0},
+       startup_report("Division by zero"), 11},
   };
   for (const MachineCase& m : machines) {
     for (const Cause& c : causes) {

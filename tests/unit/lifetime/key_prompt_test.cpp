@@ -35,7 +35,7 @@ TEST(KeyPrompt, IsShownOnlyWhenInputAndOutputAreTheConsole) {
         sim.sim.keyboard.press('Q');
       });
 
-      EXPECT_EQ(sim.run(), 0);
+      EXPECT_EQ(sim.run(), 53);
 
       const bool shown = input_console && output_console;
       EXPECT_EQ(screen_holds(sim, kPrompt), shown);
@@ -54,7 +54,7 @@ TEST(KeyPrompt, KeysTypedAheadDoNotEndItsWait) {
     if (waits++ == 0) sim.sim.keyboard.press('Q');
   });
 
-  EXPECT_EQ(sim.run(), 0);
+  EXPECT_EQ(sim.run(), 53);
 
   EXPECT_EQ(waits, 1);
   // x, y and z were discarded, and Q ended the wait, not shown.
@@ -70,7 +70,7 @@ TEST(KeyPrompt, IsNotShownForAnErrorBeforeTheConsoleIsTested) {
   int waits = 0;
   sim.sim.keyboard.on_read([&] { ++waits; });
 
-  EXPECT_EQ(sim.run(), 0);
+  EXPECT_EQ(sim.run(), 11);
 
   EXPECT_EQ(sim.sim.video.row_text(1), "Division by zero in module VRNL11   at address 0E3C:0000");
   EXPECT_FALSE(screen_holds(sim, kPrompt));

@@ -9,7 +9,7 @@ TEST(Startup, ADosOlderThan2_10EndsWithItsMessageAlone) {
   testing::SimProgram sim;
   sim.sim.dos.set_version(0x0002);  // DOS 2.0: major in the low byte
   sim.sim.dos.redirect_output();
-  EXPECT_EQ(sim.run(), 0);
+  EXPECT_EQ(sim.run(), 255);  // a start-up failure
   EXPECT_EQ(sim.sim.dos.output(), "\r\nRequires DOS 2.10 or later\r\n");
 }
 
