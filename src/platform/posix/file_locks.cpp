@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,12 +49,6 @@ bool taken(dos::HostError result) {
   return result == dos::HostError::none || result == dos::HostError::no_locks;
 }
 
-std::string parent_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 dos::HostError take_write_locks(const SystemCalls& calls, int fd) {
@@ -79,17 +72,6 @@ bool held_against_reading(const SystemCalls& calls, int fd) {
   if (calls.flock(fd, LOCK_SH | LOCK_NB) != 0) return is_conflict(errno);
   calls.flock(fd, LOCK_UN);
   return false;
-}
-
-bool may_follow_link(const SystemCalls& calls, const std::string& host_path, bool creating) {
-  struct stat link {};
-  if (calls.lstat(host_path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
-  struct stat dir {};
-  if (calls.stat(parent_of(host_path).c_str(), &dir) != 0) return false;
-  const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
-  if (!shared) return true;
-  if (creating) return false;
-  return link.st_uid == calls.geteuid() || link.st_uid == dir.st_uid;
 }
 
 }  // namespace vornel::platform::posix

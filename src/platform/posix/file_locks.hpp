@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "platform/dos/host_files.hpp"
 #include "platform/posix/system_calls.hpp"
 
@@ -9,9 +7,8 @@ namespace vornel::platform::posix {
 
 // The files of an installation are shared: node software polls its page
 // file, and other consoles may page the same node at the same moment. These
-// are the host's locks and its rule for links, by which a file is taken so
-// that no other program sees it half written, and no link leads a write
-// where it should not.
+// are the host's locks, by which a file is taken so that no other program
+// sees it half written.
 
 // Takes both kinds of whole-file lock that other programs may hold, an
 // exclusive open-file-description lock (which conflicts with fcntl record
@@ -27,13 +24,5 @@ dos::HostError take_write_locks(const SystemCalls& calls, int fd);
 // Whether another program holds a lock that forbids reading: an exclusive
 // fcntl, open-file-description or flock lock.
 bool held_against_reading(const SystemCalls& calls, int fd);
-
-// Whether the open of `host_path` may follow the symbolic link that it
-// names, by the rule the kernel's protected_symlinks setting applies: a
-// link in a sticky, world-writable directory is followed only when its
-// owner is the running user or the directory's owner. A new file is never
-// created through a link in such a directory. True when the path is no link
-// at all.
-bool may_follow_link(const SystemCalls& calls, const std::string& host_path, bool creating);
 
 }  // namespace vornel::platform::posix

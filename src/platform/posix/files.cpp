@@ -15,6 +15,7 @@
 
 #include "platform/posix/errors.hpp"
 #include "platform/posix/file_locks.hpp"
+#include "platform/posix/links.hpp"
 
 namespace vornel::platform::posix {
 
@@ -95,8 +96,9 @@ class Files final : public dos::HostFiles {
   // Without waiting: a FIFO with no writer is opened at once, and one with no
   // reader refuses at once; reads and writes wait as usual afterwards.
   dos::HostResult<dos::HostOpened> open(const HostPath& path, bool write) override {
-    const int fd = open_host(
-        host_path(path), (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, false);
+    const int fd = open_by_link_rule(
+        calls_, host_path(path), (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+        false, 0);
     if (fd < 0) return failed<dos::HostOpened>(errno);
     dos::HostResult<dos::HostOpened> result = opened(fd);
     const HostKind kind = result.value.status.kind;
@@ -116,7 +118,8 @@ class Files final : public dos::HostFiles {
     int fd = calls_.open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
     const bool created = fd >= 0;
     if (!created && errno == EEXIST) {
-      fd = open_host(host, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, true, mode);
+      fd = open_by_link_rule(calls_, host, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                             true, mode);
     }
     if (fd < 0) return failed<dos::HostOpened>(errno);
     dos::HostResult<dos::HostOpened> result = opened(fd);
@@ -258,18 +261,6 @@ class Files final : public dos::HostFiles {
       return {{}, HostError::access_denied};
     }
     return {{fd, status_of(st)}, HostError::none};
-  }
-
-  // Opens a host file, following a symbolic link as its last part only where
-  // the link rule lets it.
-  int open_host(const std::string& path, int flags, bool creating, mode_t mode = 0) {
-    const int fd = calls_.open(path.c_str(), flags | O_NOFOLLOW, mode);
-    if (fd >= 0 || errno != ELOOP) return fd;
-    if (!may_follow_link(calls_, path, creating)) {
-      errno = EACCES;
-      return -1;
-    }
-    return calls_.open(path.c_str(), flags, mode);
   }
 
   const SystemCalls& calls_;

@@ -13,7 +13,7 @@ namespace vornel::platform::posix {
 // (`relative_paths`), so that a working directory deeper than the host's
 // longest path is reached too. A symbolic link as the last part of a path
 // is followed only where the kernel's protected_symlinks rule would follow
-// it (see may_follow_link), and a file is made through one only outside a
+// it (see links.hpp), and a file is made through one only outside a
 // shared directory. The locks are advisory: they bind other programs and
 // other opens, never the handle that holds them.
 //

@@ -25,6 +25,12 @@ namespace vornel::platform::posix {
 struct SystemCalls {
   std::function<int(const char* path, int flags, mode_t mode)> open =
       [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); };
+  std::function<int(int dir, const char* path, int flags, mode_t mode)> openat =
+      [](int dir, const char* path, int flags, mode_t mode) {
+        return ::openat(dir, path, flags, mode);
+      };
+  std::function<ssize_t(int dir, const char* path, char* into, size_t size)> readlinkat =
+      ::readlinkat;
   std::function<int(int fd)> close = ::close;
   std::function<ssize_t(int fd, void* into, size_t count)> read = ::read;
   std::function<ssize_t(int fd, const void* bytes, size_t count)> write = ::write;
@@ -58,6 +64,13 @@ struct SystemCalls {
       [](int from, int to, size_t count, unsigned flags) { return ::tee(from, to, count, flags); };
 #else
       nullptr;
+#endif
+  // Whether a path may be held by a descriptor of its own (O_PATH, which
+  // only Linux has), so that a link is looked at once.
+#ifdef __linux__
+  bool path_descriptors = true;
+#else
+  bool path_descriptors = false;
 #endif
   // The commands of whole-file record locks: the open file description's
   // own where the host has them (Linux), so that a second open by this same

@@ -1,0 +1,110 @@
+#include "platform/posix/links.hpp"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+namespace vornel::platform::posix {
+
+namespace {
+
+std::string parent_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string last_part(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The rule, judged on the link and its directory as they were found.
+bool may_follow(const SystemCalls& calls, const struct stat& link, const struct stat& dir,
+                bool creating) {
+  const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+  if (!shared) return true;
+  if (creating) return false;
+  return link.st_uid == calls.geteuid() || link.st_uid == dir.st_uid;
+}
+
+int refused() {
+  errno = EACCES;
+  return -1;
+}
+
+// A descriptor given back at the end of its scope, errno kept.
+class Held {
+ public:
+  Held(const SystemCalls& calls, int fd) : calls_(calls), fd_(fd) {}
+  ~Held() {
+    const int saved = errno;
+    if (fd_ >= 0) calls_.close(fd_);
+    errno = saved;
+  }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  const SystemCalls& calls_;
+  int fd_;
+};
+
+#ifdef O_PATH
+// One look: the directory and the last part are held as the objects they
+// are now, and everything is judged and opened through them.
+int open_through_descriptors(const SystemCalls& calls, const std::string& path, int flags,
+                             bool creating, mode_t mode) {
+  const Held dir(calls, calls.open(parent_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
+  if (dir.get() < 0) return -1;
+  const Held link(
+      calls, calls.openat(dir.get(), last_part(path).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0));
+  if (link.get() < 0) return -1;
+  struct stat found {};
+  if (calls.fstat(link.get(), &found) != 0) return -1;
+  if (!S_ISLNK(found.st_mode)) {
+    // No longer a link: the object found is opened, not the name again.
+    const std::string self = "/proc/self/fd/" + std::to_string(link.get());
+    return calls.open(self.c_str(), flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW), mode);
+  }
+  struct stat directory {};
+  if (calls.fstat(dir.get(), &directory) != 0) return -1;
+  if (!may_follow(calls, found, directory, creating)) return refused();
+  char target[PATH_MAX];
+  const ssize_t n = calls.readlinkat(link.get(), "", target, sizeof target - 1);
+  if (n < 0) return -1;
+  target[n] = '\0';
+  return calls.openat(dir.get(), target, flags & ~O_NOFOLLOW, mode);
+}
+#endif
+
+// Two looks, where the host holds no descriptors of paths.
+int open_by_name_again(const SystemCalls& calls, const std::string& path, int flags, bool creating,
+                       mode_t mode) {
+  struct stat link {};
+  if (calls.lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    struct stat dir {};
+    if (calls.stat(parent_of(path).c_str(), &dir) != 0) return -1;
+    if (!may_follow(calls, link, dir, creating)) return refused();
+  }
+  return calls.open(path.c_str(), flags & ~O_NOFOLLOW, mode);
+}
+
+}  // namespace
+
+int open_by_link_rule(const SystemCalls& calls, const std::string& path, int flags, bool creating,
+                      mode_t mode) {
+  const int fd = calls.open(path.c_str(), flags | O_NOFOLLOW, mode);
+  if (fd >= 0 || errno != ELOOP) return fd;
+#ifdef O_PATH
+  if (calls.path_descriptors) return open_through_descriptors(calls, path, flags, creating, mode);
+#endif
+  return open_by_name_again(calls, path, flags, creating, mode);
+}
+
+}  // namespace vornel::platform::posix
