@@ -20,16 +20,19 @@ constexpr std::uint8_t kSentStatus = 0;
 constexpr std::uint8_t kNotSentStatus = 1;
 constexpr std::uint8_t kLowLevelStatus = 255;
 
+// Every channel is closed, whatever fails; a run tells one report, so a
+// failure to close is reported only when none was before.
 void close_channels(const EndingContext& context, RunOutcome& outcome) {
   for (;;) {
     try {
       context.channels.close_all();
       return;
     } catch (const RuntimeError& error) {
+      if (outcome.reported) continue;
       RuntimeError reported = error;
       reported.location = context.request;
       write_report(context.platform.dos, context.screen, reported);
-      if (!outcome.reported) outcome.reported = reported;
+      outcome.reported = reported;
     }
   }
 }

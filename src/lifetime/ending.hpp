@@ -39,9 +39,9 @@ struct RunOutcome {
 // or a low-level failure.
 std::uint8_t exit_status(EndCause cause, const RunOutcome& outcome);
 
-// The ending: closes every channel (reporting a failure to close and going
-// on), shows the key prompt after an error or break on the console, gives back
-// what start-up took over, as far as it came, and ends the program with its
+// The ending: closes every channel (reporting a failure to close when the
+// run has reported nothing yet, and going on), shows the key prompt after an error or break on the
+// console, gives back what start-up took over, as far as it came, and ends the program with its
 // exit status, which it returns.
 int end_program(const EndingContext& context, EndCause cause, const StartupRecord& record,
                 RunOutcome outcome);

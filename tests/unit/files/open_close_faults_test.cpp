@@ -167,5 +167,19 @@ TEST(OpenCloseFaults, ACloseFailingAtTheEndOfAPagingIsReportedOnce) {
   EXPECT_EQ(paging.page_file(), "The Sysop says: Hello\r\n");
 }
 
+// Every close failing, the page channel's as the dialogue closes both and
+// the configuration's as the ending closes what is left: one report, the
+// first, and every channel closed all the same.
+TEST(OpenCloseFaults, ClosesThatAllFailAreReportedOnce) {
+  testing::PagingRun paging;
+  for (int n = 2; n <= 4; ++n) {
+    paging.faults().on_call(DosCall::close, n, Fault::critical({c::general_failure, true}));
+  }
+
+  EXPECT_EQ(paging.run(), std::string(testing::kTranscriptToMessage) +
+                              testing::report("Device I/O error", "01F4"));
+  EXPECT_EQ(paging.faults().requests(DosCall::close), 3u);
+}
+
 }  // namespace
 }  // namespace vornel::files
