@@ -36,9 +36,9 @@ class NoConsole : public dos::ConsoleDevice {
 // handles as another process has them: its C:\ is the host directory
 // `root`, its current directory `working`, every Win32 call through
 // `calls`. The standard handles are served by `standard` when one is given.
-struct WinDosRun {
-  WinDosRun(const std::filesystem::path& root, const std::filesystem::path& working,
-            dos::StandardStreams* standard = nullptr)
+struct WindowsDosRun {
+  WindowsDosRun(const std::filesystem::path& root, const std::filesystem::path& working,
+                dos::StandardStreams* standard = nullptr)
       : dos(files,
             dos::Drives(dos::Drive(files, 'C', host_path(root), host_path(working),
                                    dos::Drive::Root::always_there)),

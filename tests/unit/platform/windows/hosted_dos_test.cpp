@@ -17,8 +17,8 @@ namespace {
 using testing::SimProgram;
 
 // Another program of the installation over the same directory.
-struct OtherRun : WinDosRun {
-  explicit OtherRun(const SimProgram& p) : WinDosRun(p.dir.path(), p.dir.path() / "WORK") {}
+struct OtherRun : WindowsDosRun {
+  explicit OtherRun(const SimProgram& p) : WindowsDosRun(p.dir.path(), p.dir.path() / "WORK") {}
 };
 
 constexpr const char* kPage = "C:\\WORK\\PAGE.003";
@@ -30,7 +30,7 @@ std::string read_all(Dos& dos, Handle handle) {
   return std::string(into.begin(), into.begin() + got.value);
 }
 
-TEST(WinDos, GivesFilesTheLowestFreeHandleFromFive) {
+TEST(WindowsDos, GivesFilesTheLowestFreeHandleFromFive) {
   SimProgram p;
   p.file("A.TXT", "a");
   Dos& dos = p.sim.dos;
@@ -45,7 +45,7 @@ TEST(WinDos, GivesFilesTheLowestFreeHandleFromFive) {
 
 // A file open for writing is held to its close: another program may neither
 // write nor read it meanwhile, and may again once it is closed.
-TEST(WinDos, AFileOpenForWritingIsHeldAgainstOtherPrograms) {
+TEST(WindowsDos, AFileOpenForWritingIsHeldAgainstOtherPrograms) {
   SimProgram p;
   p.file("PAGE.003", "old\r\n");
   OtherRun other(p);
@@ -65,7 +65,7 @@ TEST(WinDos, AFileOpenForWritingIsHeldAgainstOtherPrograms) {
 
 // The same run may open a file it holds again, to read it or to write it, and
 // each handle goes on at its own place; the lock stands while any is open.
-TEST(WinDos, TheRunThatHoldsAFileMayOpenItAgain) {
+TEST(WindowsDos, TheRunThatHoldsAFileMayOpenItAgain) {
   SimProgram p;
   p.file("PAGE.003", "");
   OtherRun other(p);
@@ -88,7 +88,7 @@ TEST(WinDos, TheRunThatHoldsAFileMayOpenItAgain) {
 
 // A create empties the file before anything is written, unless another
 // program holds it: then the file stays as it is.
-TEST(WinDos, CreateEmptiesAFileOnlyWhenNoOneHoldsIt) {
+TEST(WindowsDos, CreateEmptiesAFileOnlyWhenNoOneHoldsIt) {
   SimProgram p;
   p.file("PAGE.003", "another's page\r\n");
   OtherRun other(p);
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Writes, WinCut,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A cut after some bytes keeps them and drops the rest.
-TEST(WinDos, CutsAtTheCurrentPlace) {
+TEST(WindowsDos, CutsAtTheCurrentPlace) {
   SimProgram p;
   p.file("PAGE.003", "0123456789");
   Dos& dos = p.sim.dos;
@@ -154,7 +154,7 @@ TEST(WinDos, CutsAtTheCurrentPlace) {
   EXPECT_EQ(p.read("PAGE.003"), "abc");
 }
 
-TEST(WinDos, RefusesDirectoriesAndReadOnlyFiles) {
+TEST(WindowsDos, RefusesDirectoriesAndReadOnlyFiles) {
   SimProgram p;
   p.dir.mkdir("WORK/NODES");
   Dos& dos = p.sim.dos;
@@ -175,7 +175,7 @@ TEST(WinDos, RefusesDirectoriesAndReadOnlyFiles) {
 }
 
 // A device by name: NUL takes everything and gives nothing, a port is not ready.
-TEST(WinDos, OpensDevicesByName) {
+TEST(WindowsDos, OpensDevicesByName) {
   SimProgram p;
   Dos& dos = p.sim.dos;
   const auto null = dos.open({"C:\\WORK\\NUL"}, Access::write);
@@ -187,7 +187,7 @@ TEST(WinDos, OpensDevicesByName) {
   EXPECT_EQ(dos.extended_error(), 0x13 + critical::not_ready);
 }
 
-TEST(WinDos, AFileTellsItsDriveAsItsDeviceInformation) {
+TEST(WindowsDos, AFileTellsItsDriveAsItsDeviceInformation) {
   SimProgram p;
   p.file("A.TXT", "a");
   Dos& dos = p.sim.dos;

@@ -166,7 +166,7 @@ TEST(WinStandardHandles, ServeTheDosHandlesThatAreNoConsole) {
   const StandardHandle out(STD_OUTPUT_HANDLE, output.handle);
   WinStandardHandles handles([] {});
   {
-    WinDosRun run(dir.path(), dir.path(), &handles);
+    WindowsDosRun run(dir.path(), dir.path(), &handles);
     Dos& dos = run.dos;
     std::array<std::uint8_t, 3> into{};
     EXPECT_EQ(dos.read(0, into).value, 3);

@@ -195,7 +195,7 @@ TEST(WinSystemCallFaults, AFailedListingIsNoMissingFile) {
 TEST(WinSystemCallFaults, AFailingReadComesToTheCriticalErrorHandler) {
   testing::TempDir dir;
   dir.write("page.001", "unread");
-  WinDosRun run(dir.path(), dir.path());
+  WindowsDosRun run(dir.path(), dir.path());
   std::optional<CriticalCondition> heard;
   run.machine.set_vector(vector_number::critical_error,
                          {{}, [&](const InterruptCall& call) { heard = call.condition; }});
