@@ -103,15 +103,6 @@ Drive::Drive(HostFiles& files, char letter, HostPath root, std::optional<HostPat
       current_(std::move(current)),
       root_kind_(kind) {}
 
-bool Drive::same_names(const std::vector<std::string>& a, const std::vector<std::string>& b,
-                       std::size_t count) const {
-  if (a.size() < count || b.size() < count) return false;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!files_->same_name(a[i], b[i])) return false;
-  }
-  return true;
-}
-
 const Drive::CurrentForm& Drive::current() const {
   if (current_form_) return *current_form_;
   current_form_ = CurrentForm{};
@@ -119,8 +110,7 @@ const Drive::CurrentForm& Drive::current() const {
   if (!current_) return form;
   form.path = *current_;
   const std::vector<std::string>& names = form.path.names;
-  form.on_disk = files_->same_name(root_.volume, form.path.volume) &&
-                 same_names(root_.names, names, root_.names.size());
+  form.on_disk = files_->holds(root_, form.path);
   if (!form.on_disk) {
     // Outside the drive: the alias stands for the volume's root, or for as
     // many of the upper directories as DOS cannot show.

@@ -120,8 +120,6 @@ class Drive {
   Match match_part(const HostPath& directory, const Part& part, const std::string* working) const;
   Listing list(const HostPath& directory, const Part& part) const;
   Match look_up_unlisted(const HostPath& directory, std::string_view part) const;
-  bool same_names(const std::vector<std::string>& a, const std::vector<std::string>& b,
-                  std::size_t count) const;
 
   // The current directory as DOS sees it, worked out when a name first needs it.
   struct CurrentForm {

@@ -42,18 +42,6 @@ std::array<Mapped, 26> mapped_drives(HostFiles& files,
   return mapped;
 }
 
-// Whether the host directory `root` holds `directory` (or is it).
-bool holds(HostFiles& files, const HostPath& root, const std::optional<HostPath>& directory) {
-  if (!directory || !files.same_name(root.volume, directory->volume) ||
-      root.names.size() > directory->names.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < root.names.size(); ++i) {
-    if (!files.same_name(root.names[i], directory->names[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 Drives::Drives(HostFiles& files, const std::vector<std::string>& environment) {
@@ -64,7 +52,7 @@ Drives::Drives(HostFiles& files, const std::vector<std::string>& environment) {
   // lies deepest is current: a mapped one before the host's own.
   std::optional<std::size_t> deepest;
   const auto consider = [&](std::size_t i, const HostPath& root) {
-    if (holds(files, root, start) && (!deepest || root.names.size() > *deepest)) {
+    if (start && files.holds(root, *start) && (!deepest || root.names.size() > *deepest)) {
       current_ = static_cast<std::uint8_t>(i);
       deepest = root.names.size();
     }
@@ -89,7 +77,7 @@ Drives::Drives(HostFiles& files, const std::vector<std::string>& environment) {
     const std::optional<HostPath>& root = mapped[i].root;
     if (!root) {
       letters_[i] = Letter{};
-    } else if (i == current_ || holds(files, *root, start)) {
+    } else if (i == current_ || (start && files.holds(*root, *start))) {
       // The start directory is the current directory of the drives that
       // hold it, and of the current drive in any case.
       letters_[i] = Letter{Drive(files, name, *root, start, Drive::Root::may_be_missing)};

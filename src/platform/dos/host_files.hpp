@@ -118,8 +118,9 @@ class HostFiles {
  public:
   virtual ~HostFiles() = default;
 
-  // Opens an existing entry for reading or for writing (a file opened for
-  // writing may be read through the same handle), following a symbolic link
+  // Opens an existing entry for reading or for writing (where the host's
+  // locks bind its own handles, a file opened for writing may be read
+  // through the same handle too), following a symbolic link
   // as its last part only where the host's rule for links lets it. A FIFO
   // with no writer opens at once; one with no reader is refused at once.
   virtual HostResult<HostOpened> open(const HostPath& path, bool write) = 0;
@@ -170,6 +171,17 @@ class HostFiles {
 
   // Whether two names are the same entry's on this host.
   virtual bool same_name(std::string_view a, std::string_view b) = 0;
+  // Whether the directory `outer` holds `path` (or is it), by this host's
+  // names.
+  bool holds(const HostPath& outer, const HostPath& path) {
+    if (!same_name(outer.volume, path.volume) || outer.names.size() > path.names.size()) {
+      return false;
+    }
+    for (std::size_t i = 0; i < outer.names.size(); ++i) {
+      if (!same_name(outer.names[i], path.names[i])) return false;
+    }
+    return true;
+  }
   // How many bytes a pipe takes in one write without interleaving them with
   // another writer's.
   virtual std::size_t whole_pipe_write() = 0;

@@ -88,6 +88,12 @@ HostError HostedDos::take_shared_file(OpenFile& file, Access access) {
   if (access == Access::read) {
     return files_.held_against_reading(*file.host) ? HostError::lock_held : HostError::none;
   }
+  return take_write_lock(file);
+}
+
+// The file's lock, taken for this handle: where the file system keeps no
+// locks, it is taken as held all the same.
+HostError HostedDos::take_write_lock(OpenFile& file) {
   const HostError locked = files_.lock(*file.host);
   if (locked != HostError::none && locked != HostError::no_locks) return locked;
   file.holds_lock = true;
@@ -174,10 +180,9 @@ HostError HostedDos::empty_unless_held(OpenFile& file, const HostStatus& status)
   if (!file.identity || status.size == 0 || handles_.holder(*file.identity)) {
     return HostError::none;
   }
-  const HostError locked = files_.lock(*file.host);
+  const HostError locked = take_write_lock(file);
   if (locked == HostError::lock_held) return HostError::none;
-  if (locked != HostError::none && locked != HostError::no_locks) return locked;
-  file.holds_lock = true;
+  if (locked != HostError::none) return locked;
   return files_.truncate(*file.host, 0);
 }
 

@@ -66,6 +66,7 @@ class HostedDos final : public ConsoleDos {
   DosResult<Handle> add(OpenFile file);
   void before_other_files();
   HostError take_shared_file(OpenFile& file, Access access);
+  HostError take_write_lock(OpenFile& file);
   std::uint16_t sharing_refusal(HostError refused);
   HostError empty_unless_held(OpenFile& file, const HostStatus& status);
   HostFile io_file(const OpenFile& file);
