@@ -136,7 +136,9 @@ void expect_report(const RunResult& result, std::string_view error_text, std::st
   EXPECT_EQ(report->before, before);
 }
 
-TEST_F(HostFault, FullDiskKeepsWhatFitOfThePageLine) {
+// A page that does not fit on the disk is not published: the older page stays whole, and
+// nothing of the new one is left behind.
+TEST_F(HostFault, FullDiskKeepsTheOlderPage) {
   if (auto why = missing_root("to mount a tmpfs")) GTEST_SKIP() << *why;
   const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   const std::string sender(3 * page, 'S');
@@ -145,6 +147,7 @@ TEST_F(HostFault, FullDiskKeepsWhatFitOfThePageLine) {
   TmpfsMount disk(box_.path("NODES"), "size=" + std::to_string(4 * page));
   if (disk.error()) GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(disk.error());
   box_.write_file("NODES/FILLER", std::string(2 * page, 'F'));
+  box_.write_file("NODES/PAGE.003", kOlderPage);
   const std::size_t room = free_bytes(box_.path("NODES"));
   const std::string line = page_line(sender, "Hi");
   ASSERT_GT(room, 0u);
@@ -153,22 +156,24 @@ TEST_F(HostFault, FullDiskKeepsWhatFitOfThePageLine) {
   const RunResult result = run("3\rHi\r", with_shim(""));
 
   expect_report(result, "Disk full", dialogue("3", "Hi"));
-  EXPECT_EQ(box_.read_file("NODES/PAGE.003"), line.substr(0, room));
+  EXPECT_EQ(box_.read_file("NODES/PAGE.003"), kOlderPage);
+  EXPECT_EQ(box_.list("NODES"), (std::vector<std::string>{"FILLER", "PAGE.003"}));
   EXPECT_EQ(left_open(), "0");
   const int unmounted = disk.unmount();  // EBUSY while anything holds a file of it
   EXPECT_EQ(unmounted, 0) << std::strerror(unmounted);
 }
 
-// The old page file is cut only once the new line follows it, so a disk whose only room is
-// the old file's finds the cut made at the first full write, and the line written after it.
-TEST_F(HostFault, DiskFullUntilTheCutStillTakesThePageLine) {
+// The new page is written beside the old one, which it replaces whole: a disk whose only
+// room is the old page's cannot take the new one, and the old page stays for its node.
+TEST_F(HostFault, DiskWithRoomOnlyForTheOldPageKeepsIt) {
   box_.make_dir("NODES");
   box_.write_file("NODES/PAGE.003", kOlderPage);
 
   const RunResult result = run("3\rHi\r", with_shim("full_until_cut"));
 
-  EXPECT_EQ(result.out, dialogue("3", "Hi") + sent_report(" 3 "));
-  EXPECT_EQ(box_.read_file("NODES/PAGE.003"), page_line(kSender, "Hi"));
+  expect_report(result, "Disk full", dialogue("3", "Hi"));
+  EXPECT_EQ(box_.read_file("NODES/PAGE.003"), kOlderPage);
+  EXPECT_EQ(box_.list("NODES"), std::vector<std::string>{"PAGE.003"});
   EXPECT_EQ(left_open(), "0");
 }
 
@@ -286,7 +291,8 @@ TEST_F(HostFault, FileSizeLimitIsDiskFull) {
   const RunResult result = run("3\rHi\r", options);
 
   expect_report(result, "Disk full", dialogue("3", "Hi"));
-  EXPECT_EQ(box_.read_file("NODES/PAGE.003"), page_line(sender, "Hi").substr(0, 4096));
+  EXPECT_EQ(box_.read_file("NODES/PAGE.003"), kOlderPage);
+  EXPECT_EQ(box_.list("NODES"), std::vector<std::string>{"PAGE.003"});
 }
 
 TEST_F(HostFault, MissingPageDirectoryIsPathNotFound) {
@@ -377,15 +383,17 @@ TEST_F(HostFault, FifoAsThePageFileCarriesTheLineToItsReader) {
 
 // The cut comes first and fails: the old page stays whole, and nothing is written after it,
 // neither by the close nor by the ending.
-TEST_F(HostFault, FailedCutLeavesTheOldPageWhole) {
+// A file system that cannot cut an open file (some network shares) still takes the page:
+// publishing a page cuts nothing.
+TEST_F(HostFault, AFileSystemThatCannotCutStillTakesThePage) {
   box_.make_dir("NODES");
   const std::string older = "Older says: a page that is longer than the new one\r\n";
   box_.write_file("NODES/PAGE.003", older);
 
   const RunResult result = run("3\rhi\r", with_shim("cut"));
 
-  expect_report(result, "Device I/O error", dialogue("3", "hi"));
-  EXPECT_EQ(box_.read_file("NODES/PAGE.003"), older);
+  EXPECT_EQ(result.out, dialogue("3", "hi") + sent_report(" 3 "));
+  EXPECT_EQ(box_.read_file("NODES/PAGE.003"), page_line(kSender, "hi"));
   EXPECT_EQ(left_open(), "0");
 }
 

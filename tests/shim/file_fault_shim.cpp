@@ -2,11 +2,14 @@
 // of a failing disk, and to tell whether the program left that file open.
 //
 //   VORNEL_SHIM_FILE       the file's name: a descriptor is the file's when the path it was
-//                          opened by ends with a separator and this name
+//                          opened by ends with a separator and this name, or with a
+//                          separator, a dot, this name and a dot and more (the new file
+//                          that is to replace it)
 //   VORNEL_SHIM_FAIL       close: each close of it fails with EIO after closing it, as when
 //                          the data cannot be written back;
 //                          full_until_cut: each write to it finds the disk full until it is
-//                          cut with ftruncate, as a disk whose only room is the file's own;
+//                          cut with ftruncate, as a disk whose only room is the file's own
+//                          (the new file is never cut);
 //                          cut: each ftruncate of it fails with EIO, the file left as it was
 //   VORNEL_SHIM_LEFT_OPEN  a path: when the program ends, the number of its descriptors of
 //                          the file still open is written there
@@ -33,8 +36,13 @@ bool is_watched(int fd) {
   if (length <= 0) return false;
   const std::string_view path(target, static_cast<std::size_t>(length));
   const std::string_view wanted(name);
-  return path.size() > wanted.size() && path.ends_with(wanted) &&
-         path[path.size() - wanted.size() - 1] == '/';
+  if (path.size() > wanted.size() && path.ends_with(wanted) &&
+      path[path.size() - wanted.size() - 1] == '/') {
+    return true;
+  }
+  const std::string_view last = path.substr(path.rfind('/') + 1);
+  return last.size() > wanted.size() + 2 && last[0] == '.' && last.substr(1).starts_with(wanted) &&
+         last[wanted.size() + 1] == '.';
 }
 
 bool fails(std::string_view call, int fd) {
@@ -89,6 +97,14 @@ extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
     return -1;
   }
   return next<ssize_t(int, const void*, size_t)>("write")(fd, bytes, count);
+}
+
+extern "C" ssize_t pwrite(int fd, const void* bytes, size_t count, off_t at) {
+  if (fails("full_until_cut", fd) && !g_cut) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return next<ssize_t(int, const void*, size_t, off_t)>("pwrite")(fd, bytes, count, at);
 }
 
 extern "C" int close(int fd) {

@@ -26,6 +26,23 @@ struct OpenFile {
   // A pipe opened for writing: the bytes of the line being written.
   std::optional<std::vector<std::uint8_t>> line;
 
+  // A disk file's host path, as it was opened.
+  std::optional<HostPath> path;
+  // A disk file cut at its start, or made by a create, is written as a
+  // replacement that takes the file's name at the close: `host` is then the
+  // new file, and `original` the file it replaces, held open with its lock
+  // until then.
+  std::optional<HostReplacement> replacement;
+  std::optional<HostFile> original;
+  // The replacement is a missing file's, and this is the create's handle.
+  bool created = false;
+  // A write to the replacement failed or fell short, or none could be made
+  // for want of room: nothing is published, and the old file stays whole.
+  bool unpublishable = false;
+  // Bytes went into the file itself (a cut too): at the close its name must
+  // still name it.
+  bool written_in_place = false;
+
   bool is_device() const { return (information & device_bits::character_device) != 0; }
 };
 

@@ -105,6 +105,15 @@ struct HostOpened {
   bool created = false;  // a create made the file
 };
 
+// A new file that is to take the place of a file's name: made under a
+// private name in the directory where the name stands, and put in its place
+// in one step when it is published. `ticket` is the host's note of where it
+// stands.
+struct HostReplacement {
+  HostOpened opened;
+  std::uint64_t ticket = 0;
+};
+
 // A drive that the host has of its own: its letter, its root and, where
 // the host keeps one for each drive, its current directory.
 struct HostDrive {
@@ -131,6 +140,29 @@ class HostFiles {
   // forbids writing it afterwards.
   virtual HostResult<HostOpened> create(const HostPath& path, bool read_only) = 0;
   virtual HostError close(HostFile file) = 0;
+
+  // A replacement for the file at `path`, open for reading and writing:
+  // made exclusive under a name of its own beside the file that `path`
+  // names (in the directory of a link's target, where the open followed a
+  // link as the last part), never through a link. It gets the mode and,
+  // where this run may set it, the owner of `original`, the file as the
+  // open found it; with no original it is made as `create` makes a missing
+  // file, and `exists` when the name has been taken meanwhile.
+  // `access_denied` when the directory may not be written, or when the name
+  // no longer leads to `original` through the links it went through.
+  virtual HostResult<HostReplacement> begin_replacement(const HostPath& path,
+                                                        std::optional<HostFile> original,
+                                                        bool read_only) = 0;
+  // Puts the replacement in the place of the name in one step, whatever the
+  // name holds then: a reader finds the old file or the new one, never
+  // neither, and never a part of either. Refused, the replacement left
+  // where it is, when its own name no longer names it. It stays open.
+  virtual HostError publish(const HostReplacement& replacement) = 0;
+  // Removes an unpublished replacement; it stays open until its close.
+  virtual void abandon(const HostReplacement& replacement) = 0;
+  // Whether `path` still names the open file `file` (through the links
+  // the open went through), and the file has not been removed.
+  virtual bool names(const HostPath& path, HostFile file) = 0;
 
   // Reads and writes at a place of a file, or, with no place, where a pipe
   // or a device is (the place of a standard handle too). A short count is no

@@ -33,12 +33,27 @@ HostedDos::HostedDos(HostFiles& files, Drives drives, ConsoleDevice& console, Ma
       console_(console),
       errors_(machine),
       environment_(std::move(environment)),
-      standard_(standard) {}
+      standard_(standard),
+      replacements_(files, errors_) {}
 
+// A created file held back for its open is whole, and is published; a file
+// still open here was never closed by the program, which ended before it
+// was written out, and its replacement is given up.
 HostedDos::~HostedDos() {
-  for (const auto& [handle, file] : handles_.files()) {
-    if (file.host) files_.close(*file.host);
+  try {
+    replacements_.publish_created();
+  } catch (...) {
+    // A hardware condition has no one left to be told to.
   }
+  for (auto [handle, file] : handles_.files()) {
+    replacements_.abandon(file);
+    close_host_files(file);
+  }
+}
+
+void HostedDos::close_host_files(const OpenFile& file) {
+  if (file.original) files_.close(*file.original);
+  if (file.host) files_.close(*file.host);
 }
 
 void HostedDos::before_other_files() {
@@ -47,8 +62,14 @@ void HostedDos::before_other_files() {
 
 DosResult<Handle> HostedDos::open(DosPath path, Access access) {
   before_other_files();
-  const Drive::Place place = drives_.locate(path);
+  Drive::Place place = drives_.locate(path);
   if (place.not_ready) return {0, errors_.critical_failure(critical::not_ready, true)};
+  if (!place.device && (!place.error || place.error == dos_error::file_not_found)) {
+    if (const DosResult<Handle> held = reopen_created(place.host_path, access); held.value) {
+      return held;
+    }
+  }
+  if (replacements_.publish_created()) place = drives_.locate(path);
   if (place.error) return {0, errors_.fail(place.error)};
   if (place.device) return open_device(*place.device);
   const bool write = access == Access::write;
@@ -64,6 +85,7 @@ DosResult<Handle> HostedDos::open(DosPath path, Access access) {
   file.information = information_of(status.kind, drive_of(path));
   if (status.kind == HostKind::regular) {
     file.identity = status.identity;
+    file.path = place.host_path;
     // The file is given back before the refusal is told: a critical-error
     // handler may abandon the call there.
     if (const HostError refused = take_shared_file(file, access); refused != HostError::none) {
@@ -125,21 +147,41 @@ DosResult<Handle> HostedDos::open_device(DosDevice device) {
 
 // No number left is too many open files.
 DosResult<Handle> HostedDos::add(OpenFile file) {
-  const std::optional<HostFile> host = file.host;
+  OpenFile kept = file;
   const std::optional<Handle> handle = handles_.add(std::move(file));
   if (handle) return {*handle, dos_error::none};
-  if (host) files_.close(*host);
+  replacements_.abandon(kept);
+  close_host_files(kept);
   return {0, errors_.fail(dos_error::too_many_open_files)};
+}
+
+// A created file that the run closed is taken up again by the open of its
+// name; none (handle 0) when there is no such file.
+DosResult<Handle> HostedDos::reopen_created(const HostPath& path, Access access) {
+  std::optional<OpenFile> held = replacements_.take_created(path);
+  if (!held) return {0, dos_error::none};
+  held->reads = access == Access::read;
+  held->writes = access == Access::write;
+  held->position = 0;
+  held->created = false;  // published at this handle's close
+  return add(std::move(*held));
 }
 
 DosResult<Handle> HostedDos::create(DosPath path, std::uint8_t attributes) {
   before_other_files();
+  replacements_.publish_created();
   const Drive::Place place = drives_.locate(path);
   if (place.not_ready) return {0, errors_.critical_failure(critical::not_ready, true)};
   if (place.error && place.error != dos_error::file_not_found) {
     return {0, errors_.fail(place.error)};
   }
   if (place.device) return open_device(*place.device);
+  if (place.error == dos_error::file_not_found) {
+    if (std::optional<OpenFile> made = replacements_.create(place.host_path, attributes & 0x01)) {
+      made->information = drive_of(path);
+      return add(std::move(*made));
+    }
+  }
   const HostResult<HostOpened> host = files_.create(place.host_path, attributes & 0x01);
   if (!host.ok()) {
     // No room for one more directory entry.
@@ -153,6 +195,7 @@ DosResult<Handle> HostedDos::create(DosPath path, std::uint8_t attributes) {
     OpenFile file = opened(host.value.file, true, true);
     file.information = drive_of(path);
     file.identity = status.identity;
+    file.path = place.host_path;
     return add(std::move(file));
   }
   // A file there already is emptied, unless it may not be written or
@@ -163,7 +206,10 @@ DosResult<Handle> HostedDos::create(DosPath path, std::uint8_t attributes) {
   }
   OpenFile file = opened(host.value.file, false, true);
   file.information = information_of(status.kind, drive_of(path));
-  if (status.kind == HostKind::regular) file.identity = status.identity;
+  if (status.kind == HostKind::regular) {
+    file.identity = status.identity;
+    file.path = place.host_path;
+  }
   if (const HostError error = empty_unless_held(file, status); error != HostError::none) {
     files_.close(host.value.file);
     return {0, errors_.from_host(error)};
@@ -175,7 +221,7 @@ DosResult<Handle> HostedDos::create(DosPath path, std::uint8_t attributes) {
 // another handle of this one holds it: then the file stays as it is, and the
 // open that follows the create is refused. A lock that fails for another
 // reason leaves the file as it is and refuses the create. The handle holds
-// the file until its close.
+// the file until its close, and the emptied file takes the name then.
 HostError HostedDos::empty_unless_held(OpenFile& file, const HostStatus& status) {
   if (!file.identity || status.size == 0 || handles_.holder(*file.identity)) {
     return HostError::none;
@@ -183,6 +229,8 @@ HostError HostedDos::empty_unless_held(OpenFile& file, const HostStatus& status)
   const HostError locked = take_write_lock(file);
   if (locked == HostError::lock_held) return HostError::none;
   if (locked != HostError::none) return locked;
+  if (const HostError error = replacements_.begin(file); error != HostError::none) return error;
+  if (file.replacement || file.unpublishable) return HostError::none;
   return files_.truncate(*file.host, 0);
 }
 
@@ -213,13 +261,24 @@ std::uint16_t HostedDos::close(Handle handle) {
   std::uint16_t error = dos_error::none;
   try {
     error = write_line_out(*file);
+    if (file->created && file->replacement && !file->unpublishable) {
+      // Held back for the open that follows, so that the name never shows
+      // the file empty.
+      replacements_.hold_created(std::move(*file));
+      handles_.remove(handle);
+      return error;
+    }
+    replacements_.publish_created();
+    if (const std::uint16_t finished = replacements_.finish(*file); !error) error = finished;
   } catch (...) {
-    if (file->host) files_.close(*file->host);
+    replacements_.abandon(*file);
+    close_host_files(*file);
     handles_.remove(handle);
     throw;
   }
-  if (file->holds_lock) hand_on_lock(handle);
+  if (file->holds_lock && !file->original) hand_on_lock(handle);
   const std::optional<HostFile> host = file->host;
+  if (file->original) files_.close(*file->original);
   handles_.remove(handle);
   // The host's file is gone whatever its close reports, so it is never
   // closed twice.
@@ -247,6 +306,7 @@ bool HostedDos::is_console(Handle handle) const {
 DosResult<std::uint16_t> HostedDos::read_other(Handle handle, std::span<std::uint8_t> into) {
   if (handle <= 2) return read_standard(handle, into);
   before_other_files();
+  replacements_.publish_created();
   OpenFile* file = handles_.find(handle);
   if (!file) return {0, errors_.fail(dos_error::invalid_handle)};
   if (!file->reads) return {0, errors_.fail(dos_error::access_denied)};
@@ -301,10 +361,11 @@ DosResult<std::uint16_t> HostedDos::write_other(Handle handle,
   }
   before_other_files();
   if (handle <= 2) return write_standard(handle, bytes);
+  replacements_.publish_created();
   OpenFile* file = handles_.find(handle);
   if (!file) return {0, errors_.fail(dos_error::invalid_handle)};
   if (!file->writes) return {0, errors_.fail(dos_error::access_denied)};
-  if (bytes.empty()) return {0, cut(*file)};
+  if (bytes.empty()) return {0, cut(handle, *file)};
   if (file->line) return add_to_line(*file, bytes);
   std::size_t done = 0;
   const std::uint16_t error = put(*file, bytes, done);
@@ -339,11 +400,22 @@ DosResult<std::uint16_t> HostedDos::write_standard(Handle handle,
 }
 
 // A write of nothing cuts the file at the current position (or extends it to
-// there), at once: a reader that meets the file between the cut and the
-// bytes that follow finds it empty, never the new bytes over the old. A
-// device or a pipe, which has no length, takes the cut as done.
-std::uint16_t HostedDos::cut(OpenFile& file) {
-  if (!file.host || !file.identity) return dos_error::none;
+// there). A cut at the start of a file that only this handle reaches begins
+// its replacement, so the old bytes stay for every reader until the close;
+// elsewhere it is made at once, and a reader that meets the file between
+// the cut and the bytes that follow finds it empty, never the new bytes
+// over the old. A device or a pipe, which has no length, takes the cut as
+// done.
+std::uint16_t HostedDos::cut(Handle handle, OpenFile& file) {
+  if (!file.host || !file.identity || file.unpublishable) return dos_error::none;
+  if (file.position == 0 && file.path && !file.replacement && !file.written_in_place &&
+      !handles_.other_of(*file.identity, handle)) {
+    if (const HostError error = replacements_.begin(file); error != HostError::none) {
+      return errors_.write_failure(error, true);
+    }
+    if (file.replacement || file.unpublishable) return dos_error::none;
+  }
+  if (!file.replacement) file.written_in_place = true;
   const HostError error = files_.truncate(io_file(file), file.position);
   if (error == HostError::none) return dos_error::none;
   return errors_.write_failure(error, true);
@@ -382,6 +454,10 @@ std::uint16_t HostedDos::put(OpenFile& file, std::span<const std::uint8_t> bytes
     done = bytes.size();
     return dos_error::none;
   }
+  // A replacement that cannot be published takes nothing more: the writes
+  // fall short, as on a full disk.
+  if (file.unpublishable) return dos_error::none;
+  if (file.identity && !file.replacement) file.written_in_place = true;
   // A pipe or a device may take the bytes slowly, or wait for a reader for
   // ever: what was asked from outside is served before each write to it,
   // and after one that a request cut short. A file takes its bytes at once.
@@ -394,6 +470,7 @@ std::uint16_t HostedDos::put(OpenFile& file, std::span<const std::uint8_t> bytes
     if (file.identity) file.position += n.value;
     if (n.ok() && n.value > 0) continue;
     if (n.error == HostError::interrupted) continue;
+    if (file.replacement) file.unpublishable = true;
     if (n.ok() || n.error == HostError::no_room) break;
     return errors_.write_failure(n.error, !device);
   }

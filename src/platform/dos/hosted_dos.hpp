@@ -10,6 +10,7 @@
 #include "platform/dos/drives.hpp"
 #include "platform/dos/handle_table.hpp"
 #include "platform/dos/host_files.hpp"
+#include "platform/dos/replacements.hpp"
 #include "platform/dos/standard_streams.hpp"
 #include "platform/machine.hpp"
 
@@ -27,7 +28,8 @@ namespace vornel::platform::dos {
 // Files are shared with the other programs of the installation: a file
 // opened for writing is locked from its open to its close (a second writer,
 // or a reader that honours locks, is refused with a sharing violation), and
-// a cut is made at once, so a reader finds the old bytes, none, or the new.
+// is replaced whole at its close (see Replacements), so a reader finds the
+// old bytes or the new.
 // A file that this run holds is its own to open again; where the host's
 // locks bind this run's own handles too, every handle of this run to the
 // file reaches it through the handle that holds it, and the lock stays
@@ -75,7 +77,9 @@ class HostedDos final : public ConsoleDos {
   DosResult<std::uint16_t> read_file(OpenFile& file, std::span<std::uint8_t> into);
   DosResult<std::uint16_t> read_standard(Handle handle, std::span<std::uint8_t> into);
   DosResult<std::uint16_t> write_standard(Handle handle, std::span<const std::uint8_t> bytes);
-  std::uint16_t cut(OpenFile& file);
+  std::uint16_t cut(Handle handle, OpenFile& file);
+  DosResult<Handle> reopen_created(const HostPath& path, Access access);
+  void close_host_files(const OpenFile& file);
   DosResult<std::uint16_t> add_to_line(OpenFile& file, std::span<const std::uint8_t> bytes);
   std::uint16_t write_line_out(OpenFile& file);
   std::uint16_t put(OpenFile& file, std::span<const std::uint8_t> bytes, std::size_t& done);
@@ -88,6 +92,7 @@ class HostedDos final : public ConsoleDos {
   std::vector<std::string> environment_;
   StandardStreams* standard_;
   HandleTable handles_;
+  Replacements replacements_;
   mutable std::array<std::optional<bool>, 3> standard_is_console_;
   bool break_checking_ = false;
 };

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/posix/errors.hpp"
 #include "platform/posix/file_locks.hpp"
 #include "platform/posix/links.hpp"
+#include "platform/posix/replacements.hpp"
 
 namespace vornel::platform::posix {
 
@@ -130,6 +132,56 @@ class Files final : public dos::HostFiles {
   HostError close(dos::HostFile file) override {
     if (calls_.close(static_cast<int>(file)) == 0) return HostError::none;
     return host_error(errno);
+  }
+
+  dos::HostResult<dos::HostReplacement> begin_replacement(const HostPath& path,
+                                                          std::optional<dos::HostFile> original,
+                                                          bool read_only) override {
+    std::optional<struct stat> found;
+    if (original) {
+      found.emplace();
+      if (calls_.fstat(static_cast<int>(*original), &*found) != 0) {
+        return failed<dos::HostReplacement>(errno);
+      }
+    }
+    ReplacementPlace place;
+    const int fd = make_replacement(calls_, host_path(path), found, read_only, place);
+    if (fd < 0) return failed<dos::HostReplacement>(errno);
+    dos::HostResult<dos::HostOpened> made = opened(fd);
+    if (!made.ok()) {
+      remove_replacement(calls_, place, fd);
+      return {{}, made.error};
+    }
+    made.value.created = true;
+    const std::uint64_t ticket = next_ticket_++;
+    places_.emplace(ticket, std::move(place));
+    return {{made.value, ticket}, HostError::none};
+  }
+
+  HostError publish(const dos::HostReplacement& replacement) override {
+    const auto place = places_.find(replacement.ticket);
+    if (place == places_.end()) return HostError::access_denied;
+    if (publish_replacement(calls_, place->second, static_cast<int>(replacement.opened.file)) !=
+        0) {
+      return host_error(errno);
+    }
+    places_.erase(place);
+    return HostError::none;
+  }
+
+  void abandon(const dos::HostReplacement& replacement) override {
+    const auto place = places_.find(replacement.ticket);
+    if (place == places_.end()) return;
+    remove_replacement(calls_, place->second, static_cast<int>(replacement.opened.file));
+    places_.erase(place);
+  }
+
+  bool names(const HostPath& path, dos::HostFile file) override {
+    struct stat named {};
+    struct stat held {};
+    return calls_.fstat(static_cast<int>(file), &held) == 0 && held.st_nlink > 0 &&
+           calls_.stat(host_path(path).c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+           named.st_ino == held.st_ino;
   }
 
   dos::HostResult<std::size_t> read(dos::HostFile file, std::span<std::uint8_t> into,
@@ -264,6 +316,8 @@ class Files final : public dos::HostFiles {
   }
 
   const SystemCalls& calls_;
+  std::map<std::uint64_t, ReplacementPlace> places_;
+  std::uint64_t next_ticket_ = 1;
   // The working directory at start; none when the host cannot tell it.
   std::optional<dos::HostPath> working_;
   bool relative_paths_;

@@ -8,20 +8,12 @@
 #include <cerrno>
 #include <string_view>
 
+#include "platform/posix/held_descriptor.hpp"
+#include "platform/posix/path_parts.hpp"
+
 namespace vornel::platform::posix {
 
 namespace {
-
-std::string parent_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string last_part(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The rule, judged on the link and its directory as they were found.
 bool may_follow(const SystemCalls& calls, const struct stat& link, const struct stat& dir,
@@ -37,32 +29,15 @@ int refused() {
   return -1;
 }
 
-// A descriptor given back at the end of its scope, errno kept.
-class Held {
- public:
-  Held(const SystemCalls& calls, int fd) : calls_(calls), fd_(fd) {}
-  ~Held() {
-    const int saved = errno;
-    if (fd_ >= 0) calls_.close(fd_);
-    errno = saved;
-  }
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  int get() const { return fd_; }
-
- private:
-  const SystemCalls& calls_;
-  int fd_;
-};
-
 #ifdef O_PATH
 // One look: the directory and the last part are held as the objects they
 // are now, and everything is judged and opened through them.
 int open_through_descriptors(const SystemCalls& calls, const std::string& path, int flags,
                              bool creating, mode_t mode) {
-  const Held dir(calls, calls.open(parent_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
+  const HeldDescriptor dir(
+      calls, calls.open(parent_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
   if (dir.get() < 0) return -1;
-  const Held link(
+  const HeldDescriptor link(
       calls, calls.openat(dir.get(), last_part(path).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0));
   if (link.get() < 0) return -1;
   struct stat found {};

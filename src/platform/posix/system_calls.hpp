@@ -45,6 +45,15 @@ struct SystemCalls {
       [](const char* path, struct stat* st) { return ::stat(path, st); };
   std::function<int(const char* path, struct stat* st)> lstat =
       [](const char* path, struct stat* st) { return ::lstat(path, st); };
+  std::function<int(int dir, const char* path, struct stat* st, int flags)> fstatat =
+      [](int dir, const char* path, struct stat* st, int flags) {
+        return ::fstatat(dir, path, st, flags);
+      };
+  std::function<int(int from_dir, const char* from, int to_dir, const char* to)> renameat =
+      ::renameat;
+  std::function<int(int dir, const char* path, int flags)> unlinkat = ::unlinkat;
+  std::function<int(int fd, mode_t mode)> fchmod = ::fchmod;
+  std::function<int(int fd, uid_t owner, gid_t group)> fchown = ::fchown;
   std::function<DIR*(const char* path)> opendir = ::opendir;
   std::function<dirent*(DIR* dir)> readdir = ::readdir;
   std::function<int(DIR* dir)> closedir = ::closedir;

@@ -31,16 +31,25 @@ HostPath MemoryFiles::path(std::string_view slashed) {
   return {"", split(slashed)};
 }
 
-MemoryFiles::Entry* MemoryFiles::child(const Entry& directory, std::string_view name) {
+std::shared_ptr<MemoryFiles::Entry> MemoryFiles::child(const Entry& directory,
+                                                       std::string_view name) {
   for (const auto& [own, entry] : directory.children) {
-    if (own == name) return entry.get();
+    if (own == name) return entry;
   }
   return nullptr;
 }
 
-MemoryFiles::Entry* MemoryFiles::find(const HostPath& path) const {
+void MemoryFiles::unlink(Entry& directory, std::string_view name) {
+  std::erase_if(directory.children, [&](const auto& named) {
+    if (named.first != name) return false;
+    named.second->linked = false;
+    return true;
+  });
+}
+
+std::shared_ptr<MemoryFiles::Entry> MemoryFiles::find(const HostPath& path) const {
   if (!path.volume.empty()) return nullptr;
-  Entry* entry = root_.get();
+  std::shared_ptr<Entry> entry = root_;
   for (const std::string& name : path.names) {
     if (entry->kind != HostKind::directory) return nullptr;
     if (name == ".") continue;
@@ -51,14 +60,14 @@ MemoryFiles::Entry* MemoryFiles::find(const HostPath& path) const {
 }
 
 MemoryFiles::Entry& MemoryFiles::make(const std::vector<std::string>& names, HostKind kind) {
-  Entry* entry = root_.get();
+  std::shared_ptr<Entry> entry = root_;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    Entry* next = child(*entry, names[i]);
+    std::shared_ptr<Entry> next = child(*entry, names[i]);
     if (!next) {
-      auto made = std::make_unique<Entry>();
-      made->kind = i + 1 == names.size() ? kind : HostKind::directory;
-      made->number = next_number_++;
-      next = entry->children.emplace_back(names[i], std::move(made)).second.get();
+      next = std::make_shared<Entry>();
+      next->kind = i + 1 == names.size() ? kind : HostKind::directory;
+      next->number = next_number_++;
+      entry->children.emplace_back(names[i], next);
     }
     entry = next;
   }
@@ -68,7 +77,7 @@ MemoryFiles::Entry& MemoryFiles::make(const std::vector<std::string>& names, Hos
 HostError MemoryFiles::missing(const HostPath& path) const {
   HostPath directory = path;
   if (!directory.names.empty()) directory.names.pop_back();
-  const Entry* found = find(directory);
+  const std::shared_ptr<Entry> found = find(directory);
   return found && found->kind == HostKind::directory ? HostError::not_found
                                                      : HostError::path_not_found;
 }
@@ -80,13 +89,28 @@ void MemoryFiles::write_file(std::string_view slashed, std::string_view bytes, b
 }
 
 std::optional<std::string> MemoryFiles::read_file(std::string_view slashed) const {
-  const Entry* file = find(path(slashed));
+  const std::shared_ptr<Entry> file = find(path(slashed));
   if (!file || file->kind != HostKind::regular) return std::nullopt;
   return file->bytes;
 }
 
 bool MemoryFiles::exists(std::string_view slashed) const {
   return find(path(slashed)) != nullptr;
+}
+
+void MemoryFiles::remove(std::string_view slashed) {
+  HostPath directory = path(slashed);
+  const std::string name = directory.names.back();
+  directory.names.pop_back();
+  if (const std::shared_ptr<Entry> found = find(directory)) unlink(*found, name);
+}
+
+std::vector<std::string> MemoryFiles::names_in(std::string_view directory) const {
+  std::vector<std::string> names;
+  if (const std::shared_ptr<Entry> found = find(path(directory))) {
+    for (const auto& [name, entry] : found->children) names.push_back(name);
+  }
+  return names;
 }
 
 void MemoryFiles::add_drive(dos::HostDrive drive) {
@@ -111,31 +135,88 @@ bool MemoryFiles::held_by_another(const Open& open) const {
          });
 }
 
-dos::HostResult<dos::HostOpened> MemoryFiles::opened(Entry& entry, bool write, bool created) {
+dos::HostResult<dos::HostOpened> MemoryFiles::opened(const std::shared_ptr<Entry>& entry,
+                                                     bool write, bool created) {
   const dos::HostFile file = next_handle_++;
-  opened_[file] = Open{.entry = &entry, .write = write};
+  opened_[file] = Open{.entry = entry, .write = write};
   return {{.file = file, .status = status(file).value, .created = created}, HostError::none};
 }
 
 // A directory may be opened for reading, as on POSIX.
 dos::HostResult<dos::HostOpened> MemoryFiles::open(const HostPath& path, bool write) {
   if (const auto error = fault(Primitive::open)) return {{}, *error};
-  Entry* entry = find(path);
+  const std::shared_ptr<Entry> entry = find(path);
   if (!entry) return {{}, missing(path)};
   if (write && entry->kind == HostKind::directory) return {{}, HostError::access_denied};
-  return opened(*entry, write, false);
+  return opened(entry, write, false);
 }
 
 dos::HostResult<dos::HostOpened> MemoryFiles::create(const HostPath& path, bool read_only) {
   if (const auto error = fault(Primitive::create)) return {{}, *error};
-  if (Entry* entry = find(path)) {
+  if (const std::shared_ptr<Entry> entry = find(path)) {
     if (entry->kind == HostKind::directory) return {{}, HostError::access_denied};
-    return opened(*entry, true, false);
+    return opened(entry, true, false);
   }
   if (const HostError error = missing(path); error != HostError::not_found) return {{}, error};
+  HostPath directory = path;
+  directory.names.pop_back();
+  if (find(directory)->unwritable) return {{}, HostError::access_denied};
   Entry& made = make(path.names, HostKind::regular);
   made.read_only = read_only;
-  return opened(made, true, true);
+  return opened(find(path), true, true);
+}
+
+// The replacement's own name is the name it is to take after a dot, and a
+// number.
+dos::HostResult<dos::HostReplacement> MemoryFiles::begin_replacement(
+    const HostPath& path, std::optional<dos::HostFile> original, bool read_only) {
+  if (const auto error = fault(Primitive::begin_replacement)) return {{}, *error};
+  HostPath directory = path;
+  directory.names.pop_back();
+  const std::shared_ptr<Entry> into = find(directory);
+  if (!into || into->kind != HostKind::directory) return {{}, HostError::path_not_found};
+  if (into->unwritable) return {{}, HostError::access_denied};
+  const std::string& name = path.names.back();
+  if (!original && child(*into, name)) return {{}, HostError::exists};
+  const std::uint64_t ticket = next_ticket_++;
+  Replacement place{directory, "." + name + "." + std::to_string(ticket), name};
+  auto made = std::make_shared<Entry>();
+  made->kind = HostKind::regular;
+  made->number = next_number_++;
+  made->read_only = original ? handle(*original)->entry->read_only : read_only;
+  into->children.emplace_back(place.own_name, made);
+  replacements_[ticket] = std::move(place);
+  return {{opened(made, true, true).value, ticket}, HostError::none};
+}
+
+dos::HostError MemoryFiles::publish(const dos::HostReplacement& replacement) {
+  if (const auto error = fault(Primitive::publish)) return *error;
+  const Replacement& place = replacements_.at(replacement.ticket);
+  const std::shared_ptr<Entry> into = find(place.directory);
+  const Open* made = handle(replacement.opened.file);
+  if (!into || !made || child(*into, place.own_name) != made->entry) {
+    return HostError::access_denied;
+  }
+  unlink(*into, place.name);
+  for (auto& [name, entry] : into->children) {
+    if (entry == made->entry) name = place.name;
+  }
+  replacements_.erase(replacement.ticket);
+  return HostError::none;
+}
+
+void MemoryFiles::abandon(const dos::HostReplacement& replacement) {
+  const auto found = replacements_.find(replacement.ticket);
+  if (found == replacements_.end()) return;
+  if (const std::shared_ptr<Entry> into = find(found->second.directory)) {
+    unlink(*into, found->second.own_name);
+  }
+  replacements_.erase(found);
+}
+
+bool MemoryFiles::names(const HostPath& path, dos::HostFile file) {
+  const Open* open = handle(file);
+  return open && open->entry->linked && find(path) == open->entry;
 }
 
 // A close that fails closes all the same, as a host's does.
@@ -199,27 +280,29 @@ dos::HostResult<dos::HostStatus> MemoryFiles::status(dos::HostFile file) {
   const Open* open = handle(file);
   if (!open) return {{}, HostError::access_denied};
   const Entry& entry = *open->entry;
-  return {{entry.kind, {1, entry.number}, 1, entry.bytes.size(), entry.read_only}, HostError::none};
+  return {
+      {entry.kind, {1, entry.number}, entry.linked ? 1u : 0u, entry.bytes.size(), entry.read_only},
+      HostError::none};
 }
 
 // There are no links, so there is nothing to follow.
 std::optional<dos::HostEntry> MemoryFiles::look_up(const HostPath& directory, std::string_view name,
                                                    bool) {
-  const Entry* entry = find(directory.child(name));
+  const std::shared_ptr<Entry> entry = find(directory.child(name));
   if (!entry) return std::nullopt;
   return dos::HostEntry{std::string(name), {}, entry->kind};
 }
 
 bool MemoryFiles::is_directory(const HostPath& path) {
   if (fault(Primitive::is_directory)) return false;
-  const Entry* entry = find(path);
+  const std::shared_ptr<Entry> entry = find(path);
   return entry && entry->kind == HostKind::directory;
 }
 
 HostError MemoryFiles::list(const HostPath& directory,
                             const std::function<void(const dos::HostEntry&)>& each) {
   if (const auto error = fault(Primitive::list)) return *error;
-  const Entry* entry = find(directory);
+  const std::shared_ptr<Entry> entry = find(directory);
   if (!entry) return missing(directory);
   if (entry->kind != HostKind::directory) return HostError::path_not_found;
   if (entry->unlisted) return HostError::access_denied;

@@ -26,7 +26,11 @@ namespace vornel::platform::sim {
 //
 // A test makes the conditions that a real host meets only now and then: a
 // directory that may be searched but not listed, a listing cut short, a
-// file that another program holds, and a primitive that fails once.
+// file that another program holds, a directory in which no file may be
+// made, a program that removes a file, and a primitive that fails once.
+//
+// A replacement is made in its directory under a name that begins with a
+// dot, and takes its name as a rename does.
 class MemoryFiles final : public dos::HostFiles {
  public:
   // The primitives that a test can make fail.
@@ -39,7 +43,9 @@ class MemoryFiles final : public dos::HostFiles {
     truncate,
     lock,
     list,
-    is_directory
+    is_directory,
+    begin_replacement,
+    publish
   };
 
   // The root alone, which is C:, always there, and the working directory.
@@ -75,6 +81,15 @@ class MemoryFiles final : public dos::HostFiles {
   void cut_listing(std::string_view directory, std::size_t entries) {
     make(path(directory).names, dos::HostKind::directory).listing_cut = entries;
   }
+  // No file may be made in the directory, nor a name in it changed.
+  void make_unwritable(std::string_view directory) {
+    make(path(directory).names, dos::HostKind::directory).unwritable = true;
+  }
+  // Another program removes the entry, as a node's software removes its
+  // page file once it has read it; a file open stays open.
+  void remove(std::string_view slashed);
+  // The names in a directory, in the order they were made.
+  std::vector<std::string> names_in(std::string_view directory) const;
   // Another program holds a lock on the file, against writing and reading.
   void hold_elsewhere(std::string_view file) {
     make(path(file).names, dos::HostKind::regular).held_elsewhere = true;
@@ -86,6 +101,12 @@ class MemoryFiles final : public dos::HostFiles {
   dos::HostResult<dos::HostOpened> open(const dos::HostPath& path, bool write) override;
   dos::HostResult<dos::HostOpened> create(const dos::HostPath& path, bool read_only) override;
   dos::HostError close(dos::HostFile file) override;
+  dos::HostResult<dos::HostReplacement> begin_replacement(const dos::HostPath& path,
+                                                          std::optional<dos::HostFile> original,
+                                                          bool read_only) override;
+  dos::HostError publish(const dos::HostReplacement& replacement) override;
+  void abandon(const dos::HostReplacement& replacement) override;
+  bool names(const dos::HostPath& path, dos::HostFile file) override;
   dos::HostResult<std::size_t> read(dos::HostFile file, std::span<std::uint8_t> into,
                                     std::optional<std::uint64_t> at) override;
   dos::HostResult<std::size_t> write(dos::HostFile file, std::span<const std::uint8_t> bytes,
@@ -113,34 +134,49 @@ class MemoryFiles final : public dos::HostFiles {
     std::string bytes;
     bool read_only = false;
     // A directory's entries, in the order they were made.
-    std::vector<std::pair<std::string, std::unique_ptr<Entry>>> children;
+    std::vector<std::pair<std::string, std::shared_ptr<Entry>>> children;
+    bool linked = true;  // a directory holds it
     bool unlisted = false;
+    bool unwritable = false;
     std::optional<std::size_t> listing_cut;
     bool held_elsewhere = false;
   };
   struct Open {
-    Entry* entry;
+    std::shared_ptr<Entry> entry;
     bool write = false;
     bool locked = false;
     std::uint64_t position = 0;  // where a read or write with no place goes
   };
 
-  static Entry* child(const Entry& directory, std::string_view name);
+  // Where a replacement stands: its directory and its own name, and the
+  // name it is to take.
+  struct Replacement {
+    dos::HostPath directory;
+    std::string own_name;
+    std::string name;
+  };
+
+  static std::shared_ptr<Entry> child(const Entry& directory, std::string_view name);
   // The entry that `path` names, "." staying where it is; none when there is none.
-  Entry* find(const dos::HostPath& path) const;
+  std::shared_ptr<Entry> find(const dos::HostPath& path) const;
+  // Takes the entry `name` out of the directory, which keeps the others' order.
+  static void unlink(Entry& directory, std::string_view name);
   // The entry, made with the directories on the way where they are missing.
   Entry& make(const std::vector<std::string>& names, dos::HostKind kind);
   // Why there is no entry at `path`: its directory is missing, or it is.
   dos::HostError missing(const dos::HostPath& path) const;
-  dos::HostResult<dos::HostOpened> opened(Entry& entry, bool write, bool created);
+  dos::HostResult<dos::HostOpened> opened(const std::shared_ptr<Entry>& entry, bool write,
+                                          bool created);
   Open* handle(dos::HostFile file);
   // The failure the test set for the call of `primitive`, taken.
   std::optional<dos::HostError> fault(Primitive primitive);
   // Whether another program or another handle holds a lock on the file.
   bool held_by_another(const Open& open) const;
 
-  std::unique_ptr<Entry> root_ = std::make_unique<Entry>();
+  std::shared_ptr<Entry> root_ = std::make_shared<Entry>();
   std::map<dos::HostFile, Open> opened_;
+  std::map<std::uint64_t, Replacement> replacements_;
+  std::uint64_t next_ticket_ = 1;
   std::map<Primitive, dos::HostError> failures_;
   std::optional<dos::HostPath> working_;
   std::vector<dos::HostDrive> drives_;

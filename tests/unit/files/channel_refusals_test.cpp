@@ -138,7 +138,8 @@ TEST(ChannelRefusals, CloseOfTheCreatedHandle) {
       {de::access_denied, de::sharing_violation, kDos2, "Path/File access error"},
   };
   // The configuration stays open until the end: the first close is this one.
-  for (const Refusal& r : cases) expect_paging(r, DosCall::close, 1, {}, "");
+  // The file it made is never published.
+  for (const Refusal& r : cases) expect_paging(r, DosCall::close, 1, {}, std::nullopt);
 }
 
 TEST(ChannelRefusals, ARefusedOpenEntersNoChannelAndLeavesTheOthers) {

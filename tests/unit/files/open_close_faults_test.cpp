@@ -162,9 +162,9 @@ TEST(OpenCloseFaults, ACloseFailingAtTheEndOfAPagingIsReportedOnce) {
   EXPECT_EQ(paging.run(),
             std::string(testing::kTranscriptToMessage) + testing::report("Device fault", "01F4"));
   // The configuration's channel is closed by the ending; the page channel is
-  // not closed again.
+  // not closed again, and a page whose close failed is never published.
   EXPECT_EQ(paging.faults().requests(DosCall::close), 3u);
-  EXPECT_EQ(paging.page_file(), "The Sysop says: Hello\r\n");
+  EXPECT_FALSE(paging.page_file_exists());
 }
 
 // Every close failing, the page channel's as the dialogue closes both and

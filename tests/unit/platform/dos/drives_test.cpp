@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/host_path_print.hpp"
 #include "platform/sim/memory_files.hpp"
+#include "support/host_path_print.hpp"
 
 namespace vornel::platform::dos {
 namespace {

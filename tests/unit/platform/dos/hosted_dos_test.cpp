@@ -8,42 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/sim/memory_files.hpp"
-#include "platform/sim/sim_machine.hpp"
+#include "support/memory_dos.hpp"
 
 namespace vornel::platform::dos {
 namespace {
 
 using sim::MemoryFiles;
-
-// A console that no test here reaches.
-class NoConsole final : public dos::ConsoleDevice {
- public:
-  void write_char(std::uint8_t) override {}
-  std::uint8_t read_char() override { return 0; }
-  void discard_type_ahead() override {}
-};
-
-// A DOS over files in memory, C: on their root and its current directory
-// there, with a critical-error handler that records each condition and
-// returns.
-struct MemoryDos {
-  MemoryDos() {
-    machine.set_vector(vector_number::critical_error, {{}, [this](const InterruptCall& call) {
-                                                         conditions.push_back(call.condition);
-                                                       }});
-  }
-
-  MemoryFiles files;
-  NoConsole console;
-  sim::SimMachine machine;
-  std::vector<CriticalCondition> conditions;
-  HostedDos dos{files,
-                Drives(Drive(files, 'C', {}, HostPath{}, Drive::Root::always_there)),
-                console,
-                machine,
-                {}};
-};
+using testing::MemoryDos;
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -63,9 +34,9 @@ TEST(HostedDos, HandlesAreNumberedFromFiveAndRunOutWith250Open) {
   EXPECT_EQ(run.dos.open({"C:\\PAGE.001"}, Access::read).value, 7) << "the lowest free number";
 }
 
-// A create over a file that is there already empties it, unless another
-// program or another handle of this run holds it; the create succeeds all
-// the same.
+// A create over a file that is there already empties it at its close,
+// unless another program or another handle of this run holds it; the create
+// succeeds all the same. Until the close a reader finds the old bytes.
 TEST(HostedDos, ACreateEmptiesAFileThatNoOneHolds) {
   enum class Holder { no_one, another_program, this_run };
   struct Case {
@@ -86,7 +57,10 @@ TEST(HostedDos, ACreateEmptiesAFileThatNoOneHolds) {
     if (c.holder == Holder::this_run) {
       ASSERT_EQ(run.dos.open({"C:\\PAGE.001"}, Access::write).error, dos_error::none);
     }
-    EXPECT_EQ(run.dos.create({"C:\\PAGE.001"}, 0).error, dos_error::none);
+    const DosResult<Handle> created = run.dos.create({"C:\\PAGE.001"}, 0);
+    ASSERT_EQ(created.error, dos_error::none);
+    EXPECT_EQ(run.files.read_file("PAGE.001"), "keep");
+    EXPECT_EQ(run.dos.close(created.value), dos_error::none);
     EXPECT_EQ(run.files.read_file("PAGE.001"), c.left);
   }
 }
@@ -119,9 +93,9 @@ TEST(HostedDos, AFileThisRunHoldsIsItsOwnToOpenAgain) {
   }
 }
 
-// A full disk ends a write short with no error, keeping what was written
-// before; every other failure of a write is a hardware condition, which the
-// critical-error handler hears of first.
+// A full disk ends a write short with no error; every other failure of a
+// write is a hardware condition, which the critical-error handler hears of
+// first. Either way the file keeps its old bytes, whole.
 TEST(HostedDos, AWriteThatFailsEndsShortOrReachesTheCriticalErrorHandler) {
   struct Case {
     const char* name;
@@ -141,14 +115,18 @@ TEST(HostedDos, AWriteThatFailsEndsShortOrReachesTheCriticalErrorHandler) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryDos run;
-    const DosResult<Handle> file = run.dos.create({"C:\\PAGE.001"}, 0);
+    run.files.write_file("PAGE.001", "older");
+    const DosResult<Handle> file = run.dos.open({"C:\\PAGE.001"}, Access::write);
     ASSERT_EQ(file.error, dos_error::none);
+    ASSERT_EQ(run.dos.write(file.value, {}).error, dos_error::none);
     ASSERT_EQ(run.dos.write(file.value, bytes_of("abc")).value, 3);
     run.files.fail_next(MemoryFiles::Primitive::write, c.error);
     const DosResult<std::uint16_t> written = run.dos.write(file.value, bytes_of("defg"));
     EXPECT_EQ(written.value, 0);
     EXPECT_EQ(written.error, c.result);
-    EXPECT_EQ(run.files.read_file("PAGE.001"), "abc");
+    EXPECT_EQ(run.dos.close(file.value), dos_error::none);
+    EXPECT_EQ(run.files.read_file("PAGE.001"), "older");
+    EXPECT_EQ(run.files.names_in(""), std::vector<std::string>{"PAGE.001"});
     if (!c.critical) {
       EXPECT_TRUE(run.conditions.empty());
       continue;
@@ -183,8 +161,8 @@ TEST(HostedDos, ALockThatCannotBeTakenRefusesTheWriteUnlessNoLocksAreKept) {
        false, false},
       {"a disk failure at the lock", MemoryFiles::Primitive::lock, HostError::io_error, false,
        false, true},
-      {"a disk failure at the create's cut", MemoryFiles::Primitive::truncate, HostError::io_error,
-       true, false, true},
+      {"a disk failure at the create's emptying", MemoryFiles::Primitive::begin_replacement,
+       HostError::io_error, true, false, true},
   };
   struct Abandoned {};
   for (const Case& c : cases) {
@@ -206,7 +184,10 @@ TEST(HostedDos, ALockThatCannotBeTakenRefusesTheWriteUnlessNoLocksAreKept) {
     }
     const DosResult<Handle> opened = request();
     EXPECT_EQ(opened.error == dos_error::none, c.opened);
-    EXPECT_EQ(run.files.open_files(), c.opened ? 1u : 0u);
+    if (opened.error == dos_error::none) {
+      EXPECT_EQ(run.dos.close(opened.value), dos_error::none);
+    }
+    EXPECT_EQ(run.files.open_files(), 0u);
     EXPECT_EQ(run.files.read_file("PAGE.001"), c.opened && c.by_create ? "" : "older");
   }
 }

@@ -1,5 +1,7 @@
-// A write of nothing cuts a file at once, so anything that looks at the file
-// finds the old bytes, none, or the new; never the new over the old.
+// A write of nothing at a file's start cuts it: anything that looks at the
+// file finds the old bytes until the close, then the new; never none, and
+// never the new over the old. Where another handle reaches the file, the cut
+// is made at once.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -28,15 +30,16 @@ void PrintTo(const CutCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-TEST_P(HostCut, EmptiesTheFileBeforeTheBytesThatFollow) {
+TEST_P(HostCut, KeepsTheOldBytesUntilTheCloseGivesTheNew) {
   SimProgram p;
-  p.file("PAGE.003", "an older and longer page\r\n");
+  const std::string older = "an older and longer page\r\n";
+  p.file("PAGE.003", older);
   Dos& dos = p.sim.dos;
   const auto handle = dos.open({"C:\\WORK\\PAGE.003"}, Access::write);
   ASSERT_TRUE(handle.ok());
   ASSERT_TRUE(dos.write(handle.value, {}).ok());
-  EXPECT_EQ(p.read("PAGE.003"), "");
   ASSERT_TRUE(dos.write(handle.value, bytes_of(GetParam().written_after)).ok());
+  EXPECT_EQ(p.read("PAGE.003"), older);
   EXPECT_EQ(dos.close(handle.value), dos_error::none);
   EXPECT_EQ(p.read("PAGE.003"), GetParam().left);
 }

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "support/paging_run.hpp"
 
@@ -29,12 +31,19 @@ constexpr std::string_view kPage = "The Sysop says: Hello\r\n";
 using Write = std::function<ssize_t(int fd, const void* bytes, size_t count, off_t at)>;
 
 // A paging of node 3 whose host calls a test may replace, knowing which
-// descriptors are the page file's.
+// descriptors are the page file's: those of the file and of the new file
+// that is to replace it.
 struct FaultyHost {
   FaultyHost() {
     calls().open = [this, real = calls().open](const char* path, int flags, mode_t mode) {
       const int fd = real(path, flags, mode);
       if (fd >= 0 && is_page_file(path)) page_file_.insert(fd);
+      return fd;
+    };
+    calls().openat = [this, real = calls().openat](int dir, const char* path, int flags,
+                                                   mode_t mode) {
+      const int fd = real(dir, path, flags, mode);
+      if (fd >= 0 && is_replacement(path)) page_file_.insert(fd);
       return fd;
     };
     calls().close = [this, real = calls().close](int fd) {
@@ -45,6 +54,17 @@ struct FaultyHost {
 
   SystemCalls& calls() { return paging.sim.sim.calls; }
   static bool is_page_file(std::string_view path) { return path.ends_with("/NODES/PAGE.003"); }
+  static bool is_replacement(std::string_view name) { return name.starts_with(".PAGE.003."); }
+
+  // What the page directory holds but the page file.
+  std::vector<std::string> others_in_page_directory() {
+    std::vector<std::string> others;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(paging.sim.dir.path() / "WORK/NODES")) {
+      if (entry.path().filename() != "PAGE.003") others.push_back(entry.path().filename());
+    }
+    return others;
+  }
 
   // The writes to the page file go to `write`; those to other files to the host.
   void write_page_file_by(Write write) {
@@ -82,7 +102,8 @@ std::ostream& operator<<(std::ostream& out, const FailingWrite& c) {
 class FailingPageWrite : public ::testing::TestWithParam<FailingWrite> {};
 
 // A disk that fails to write (EIO) is a general failure: the report comes
-// once, at the close that writes the page line out, and the file is closed.
+// once, at the close that writes the page line out, the files are closed,
+// and an older page stays whole.
 TEST_P(FailingPageWrite, IsDeviceIoErrorReportedOnce) {
   const FailingWrite& c = GetParam();
   FaultyHost host;
@@ -95,29 +116,33 @@ TEST_P(FailingPageWrite, IsDeviceIoErrorReportedOnce) {
 
   host.expect_ending(report("Device I/O error", "01F4"));
   EXPECT_EQ(host.paging.page_file(), c.left);
+  EXPECT_EQ(host.paging.page_file_exists(), c.page_file_exists);
+  EXPECT_EQ(host.others_in_page_directory(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Writes, FailingPageWrite,
     ::testing::Values(FailingWrite{"new_file", false, false, ""},
-                      FailingWrite{"existing_file", true, false, ""},
-                      FailingWrite{"midway_new_file", false, true, "The Sysop s"},
-                      FailingWrite{"midway_existing_file", true, true, "The Sysop s"}),
+                      FailingWrite{"existing_file", true, false, kOlderPage.data()},
+                      FailingWrite{"midway_new_file", false, true, ""},
+                      FailingWrite{"midway_existing_file", true, true, kOlderPage.data()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // No room on the disk, in the quota or under the file-size limit ends the
-// write short, which is how DOS tells a full disk; what fit stays.
-TEST(HostSystemCallFaults, NoRoomLeftIsDiskFullKeepingWhatFit) {
+// write short, which is how DOS tells a full disk; the older page stays.
+TEST(HostSystemCallFaults, NoRoomLeftIsDiskFullKeepingTheOlderPage) {
   for (const int error : {ENOSPC, EDQUOT, EFBIG}) {
     SCOPED_TRACE(error);
     FaultyHost host;
+    host.paging.sim.file("NODES/PAGE.003", std::string(kOlderPage));
     host.write_page_file_by(
         [error, real = host.calls().pwrite](int fd, const void* bytes, size_t, off_t at) {
           return at < 10 ? real(fd, bytes, 10, at) : fails(error);
         });
 
     host.expect_ending(report("Disk full", "01F4"));
-    EXPECT_EQ(host.paging.page_file(), kPage.substr(0, 10));
+    EXPECT_EQ(host.paging.page_file(), kOlderPage);
+    EXPECT_EQ(host.others_in_page_directory(), std::vector<std::string>{});
   }
 }
 
@@ -187,6 +212,11 @@ TEST_P(NoDescriptorLeft, IsTooManyFiles) {
     host.calls().open = [&c, real = host.calls().open](const char* path, int flags, mode_t mode) {
       return FaultyHost::is_page_file(path) ? static_cast<int>(fails(c.error))
                                             : real(path, flags, mode);
+    };
+    host.calls().openat = [&c, real = host.calls().openat](int dir, const char* path, int flags,
+                                                           mode_t mode) {
+      return FaultyHost::is_replacement(path) ? static_cast<int>(fails(c.error))
+                                              : real(dir, path, flags, mode);
     };
   }
 
