@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -429,6 +430,96 @@ INSTANTIATE_TEST_SUITE_P(Calls, FailingDisk,
                          ::testing::Values(IoErrorCase{"close_new_file", "close", false},
                                            IoErrorCase{"close_existing_file", "close", true}),
                          [](const ::testing::TestParamInfo<IoErrorCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The page published in place of an older one keeps the older one's mode and owner, and
+// leaves nothing beside it.
+TEST_F(HostFault, APublishedPageKeepsTheModeAndOwnerOfTheOlderOne) {
+  if (auto why = missing_root("to give the page file to another user")) GTEST_SKIP() << *why;
+  const std::optional<Account> other = nobody();
+  if (!other) GTEST_SKIP() << "needs a user nobody";
+  box_.make_dir("NODES");
+  box_.write_file("NODES/PAGE.003", kOlderPage);
+  const fs::path page = box_.path("NODES/PAGE.003");
+  ASSERT_EQ(::chown(page.c_str(), other->uid, other->gid), 0);
+  ASSERT_EQ(::chmod(page.c_str(), 0640), 0);
+
+  const RunResult result = run("3\rHi\r");
+
+  EXPECT_EQ(result.out, dialogue("3", "Hi") + sent_report(" 3 "));
+  EXPECT_EQ(box_.read_file("NODES/PAGE.003"), page_line(kSender, "Hi"));
+  struct stat st {};
+  ASSERT_EQ(::stat(page.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_uid, other->uid);
+  EXPECT_EQ(st.st_gid, other->gid);
+  EXPECT_EQ(box_.list("NODES"), std::vector<std::string>{"PAGE.003"});
+}
+
+// A link as the page file, which the rule lets the run follow, stays a link: the page is
+// published in its target's directory.
+TEST_F(HostFault, APageFileLinkStaysALinkToTheNewPage) {
+  box_.make_dir("NODES");
+  box_.make_dir("ELSEWHERE");
+  box_.write_file("ELSEWHERE/PAGE", kOlderPage);
+  ASSERT_EQ(::symlink("../ELSEWHERE/PAGE", box_.path("NODES/PAGE.003").c_str()), 0);
+
+  const RunResult result = run("3\rHi\r");
+
+  EXPECT_EQ(result.out, dialogue("3", "Hi") + sent_report(" 3 "));
+  EXPECT_TRUE(fs::is_symlink(box_.path("NODES/PAGE.003")));
+  EXPECT_EQ(box_.read_file("ELSEWHERE/PAGE"), page_line(kSender, "Hi"));
+  EXPECT_EQ(box_.list("NODES"), std::vector<std::string>{"PAGE.003"});
+  EXPECT_EQ(box_.list("ELSEWHERE"), std::vector<std::string>{"PAGE"});
+}
+
+// A page file with a second name is written in place, so that both names show the new
+// page.
+TEST_F(HostFault, APageFileWithTwoNamesIsWrittenInPlace) {
+  box_.make_dir("NODES");
+  box_.write_file("NODES/PAGE.003", kOlderPage);
+  ASSERT_EQ(::link(box_.path("NODES/PAGE.003").c_str(), box_.path("NODES/COPY").c_str()), 0);
+
+  const RunResult result = run("3\rHi\r");
+
+  EXPECT_EQ(result.out, dialogue("3", "Hi") + sent_report(" 3 "));
+  EXPECT_EQ(box_.read_file("NODES/PAGE.003"), page_line(kSender, "Hi"));
+  EXPECT_EQ(box_.read_file("NODES/COPY"), page_line(kSender, "Hi"));
+}
+
+struct InPlaceCase {
+  const char* name;
+  mode_t directory_mode;  // the page directory's, which belongs to root
+};
+
+std::ostream& operator<<(std::ostream& out, const InPlaceCase& c) {
+  return out << c.name;
+}
+
+class PageFileInPlace : public HostFault, public ::testing::WithParamInterface<InPlaceCase> {};
+
+// Where the page file may be written but not replaced, it is written in place: a directory
+// that the run may not write, and a sticky one where only a file's owner may replace it.
+TEST_P(PageFileInPlace, TakesThePageAsNobody) {
+  RunOptions options;
+  if (auto why = run_as_nobody(options)) GTEST_SKIP() << *why;
+  box_.make_dir("NODES");
+  box_.write_file("NODES/PAGE.003", kOlderPage);
+  ASSERT_EQ(::chmod(box_.path("NODES/PAGE.003").c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(box_.path("NODES").c_str(), GetParam().directory_mode), 0);
+
+  const RunResult result = run("3\rHi\r", options);
+
+  EXPECT_EQ(result.out, dialogue("3", "Hi") + sent_report(" 3 "));
+  EXPECT_EQ(box_.read_file("NODES/PAGE.003"), page_line(kSender, "Hi"));
+  EXPECT_EQ(box_.list("NODES"), std::vector<std::string>{"PAGE.003"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Directories, PageFileInPlace,
+                         ::testing::Values(InPlaceCase{"not_writable", 0555},
+                                           InPlaceCase{"sticky", 01777}),
+                         [](const ::testing::TestParamInfo<InPlaceCase>& info) {
                            return std::string(info.param.name);
                          });
 

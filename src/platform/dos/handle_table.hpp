@@ -21,6 +21,7 @@ struct OpenFile {
   // A disk file: which one, whether this handle holds its lock, and where
   // its next read or write goes.
   std::optional<HostIdentity> identity;
+  std::uint64_t links = 1;  // the names it had at the open
   bool holds_lock = false;
   std::uint64_t position = 0;
   // A pipe opened for writing: the bytes of the line being written.

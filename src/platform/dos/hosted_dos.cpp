@@ -85,6 +85,7 @@ DosResult<Handle> HostedDos::open(DosPath path, Access access) {
   file.information = information_of(status.kind, drive_of(path));
   if (status.kind == HostKind::regular) {
     file.identity = status.identity;
+    file.links = status.links;
     file.path = place.host_path;
     // The file is given back before the refusal is told: a critical-error
     // handler may abandon the call there.
@@ -208,6 +209,7 @@ DosResult<Handle> HostedDos::create(DosPath path, std::uint8_t attributes) {
   file.information = information_of(status.kind, drive_of(path));
   if (status.kind == HostKind::regular) {
     file.identity = status.identity;
+    file.links = status.links;
     file.path = place.host_path;
   }
   if (const HostError error = empty_unless_held(file, status); error != HostError::none) {

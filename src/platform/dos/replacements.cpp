@@ -9,19 +9,17 @@ namespace vornel::platform::dos {
 HostError Replacements::begin(OpenFile& file) {
   // A file with other names is written in place, so that they show the
   // new bytes too.
-  const HostResult<HostStatus> status = files_.status(*file.host);
-  if (status.ok() && status.value.links > 1) {
+  if (file.links > 1) {
     file.written_in_place = true;
     return HostError::none;
   }
   const HostResult<HostReplacement> made = files_.begin_replacement(*file.path, *file.host, false);
   switch (made.error) {
     case HostError::none:
+      // The original's lock keeps out every other writer until the new
+      // file has its name.
       file.original = std::exchange(file.host, made.value.opened.file);
       file.replacement = made.value;
-      // No one else can have found the new file yet; its lock keeps out
-      // the run that opens it just after it is published, until the close.
-      files_.lock(made.value.opened.file);
       return HostError::none;
     case HostError::access_denied:
     case HostError::too_many_open:
@@ -50,8 +48,8 @@ std::optional<OpenFile> Replacements::create(const HostPath& path, bool read_onl
   file.path = path;
   file.replacement = made.value;
   file.created = true;
-  const HostError locked = files_.lock(*file.host);
-  file.holds_lock = locked == HostError::none || locked == HostError::no_locks;
+  // No other program can reach it before it has its name, at the close.
+  file.holds_lock = true;
   return file;
 }
 

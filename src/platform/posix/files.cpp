@@ -80,6 +80,11 @@ std::string absolute_path(const HostPath& path) {
   return absolute;
 }
 
+FileIdentity identity_of(const dos::HostReplacement& replacement) {
+  const dos::HostIdentity& made = replacement.opened.status.identity;
+  return {static_cast<dev_t>(made.volume), static_cast<ino_t>(made.file)};
+}
+
 template <class T>
 dos::HostResult<T> failed(int error) {
   return {T{}, host_error(error)};
@@ -145,24 +150,18 @@ class Files final : public dos::HostFiles {
       }
     }
     ReplacementPlace place;
-    const int fd = make_replacement(calls_, host_path(path), found, read_only, place);
+    struct stat made {};
+    const int fd = make_replacement(calls_, host_path(path), found, read_only, place, made);
     if (fd < 0) return failed<dos::HostReplacement>(errno);
-    dos::HostResult<dos::HostOpened> made = opened(fd);
-    if (!made.ok()) {
-      remove_replacement(calls_, place, fd);
-      return {{}, made.error};
-    }
-    made.value.created = true;
     const std::uint64_t ticket = next_ticket_++;
     places_.emplace(ticket, std::move(place));
-    return {{made.value, ticket}, HostError::none};
+    return {{{fd, status_of(made), true}, ticket}, HostError::none};
   }
 
   HostError publish(const dos::HostReplacement& replacement) override {
     const auto place = places_.find(replacement.ticket);
     if (place == places_.end()) return HostError::access_denied;
-    if (publish_replacement(calls_, place->second, static_cast<int>(replacement.opened.file)) !=
-        0) {
+    if (publish_replacement(calls_, place->second, identity_of(replacement)) != 0) {
       return host_error(errno);
     }
     places_.erase(place);
@@ -172,7 +171,7 @@ class Files final : public dos::HostFiles {
   void abandon(const dos::HostReplacement& replacement) override {
     const auto place = places_.find(replacement.ticket);
     if (place == places_.end()) return;
-    remove_replacement(calls_, place->second, static_cast<int>(replacement.opened.file));
+    remove_replacement(calls_, place->second, identity_of(replacement));
     places_.erase(place);
   }
 

@@ -93,23 +93,26 @@ std::string own_name_for(const std::string& name, int attempt) {
 
 // The original's owner where this run may give it (root may), else its group
 // where this run belongs to it; then its mode, which a change of owner would
-// have cleared of its set-id bits.
-void take_after(const SystemCalls& calls, int fd, const struct stat& original) {
-  struct stat made {};
-  if (calls.fstat(fd, &made) == 0 &&
-      (made.st_uid != original.st_uid || made.st_gid != original.st_gid) &&
-      calls.fchown(fd, original.st_uid, original.st_gid) != 0) {
-    calls.fchown(fd, static_cast<uid_t>(-1), original.st_gid);
+// have cleared of its set-id bits. `made` is told what was taken.
+void take_after(const SystemCalls& calls, int fd, const struct stat& original, struct stat& made) {
+  if (made.st_uid != original.st_uid || made.st_gid != original.st_gid) {
+    if (calls.fchown(fd, original.st_uid, original.st_gid) == 0) {
+      made.st_uid = original.st_uid;
+      made.st_gid = original.st_gid;
+    } else if (calls.fchown(fd, static_cast<uid_t>(-1), original.st_gid) == 0) {
+      made.st_gid = original.st_gid;
+    }
   }
-  calls.fchmod(fd, original.st_mode & 07777);
+  if (calls.fchmod(fd, original.st_mode & 07777) == 0) {
+    made.st_mode = (made.st_mode & ~07777) | (original.st_mode & 07777);
+  }
 }
 
-// Whether the place's own name still names the replacement `fd`.
-bool still_own(const SystemCalls& calls, const ReplacementPlace& place, int fd) {
+// Whether the place's own name still names the replacement.
+bool still_own(const SystemCalls& calls, const ReplacementPlace& place, FileIdentity made) {
   struct stat named {};
-  struct stat held {};
   return calls.fstatat(place.directory, place.own_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-         calls.fstat(fd, &held) == 0 && same_file(named, held);
+         named.st_dev == made.device && named.st_ino == made.number;
 }
 
 void give_back(const SystemCalls& calls, ReplacementPlace& place) {
@@ -121,7 +124,7 @@ void give_back(const SystemCalls& calls, ReplacementPlace& place) {
 
 int make_replacement(const SystemCalls& calls, const std::string& path,
                      const std::optional<struct stat>& original, bool read_only,
-                     ReplacementPlace& place) {
+                     ReplacementPlace& place, struct stat& made) {
   HeldDescriptor directory(calls, -1);
   std::string name;
   if (!find_place(calls, path, original, directory, name)) return -1;
@@ -133,15 +136,20 @@ int make_replacement(const SystemCalls& calls, const std::string& path,
                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return -1;
-    if (original) take_after(calls, fd, *original);
+    if (calls.fstat(fd, &made) != 0) {
+      const HeldDescriptor given_back(calls, fd);
+      calls.unlinkat(directory.get(), own.c_str(), 0);
+      return -1;
+    }
+    if (original) take_after(calls, fd, *original, made);
     place = {directory.release(), std::move(own), std::move(name)};
     return fd;
   }
   return failed(EEXIST);
 }
 
-int publish_replacement(const SystemCalls& calls, ReplacementPlace& place, int fd) {
-  if (!still_own(calls, place, fd)) return failed(EACCES);
+int publish_replacement(const SystemCalls& calls, ReplacementPlace& place, FileIdentity made) {
+  if (!still_own(calls, place, made)) return failed(EACCES);
   if (calls.renameat(place.directory, place.own_name.c_str(), place.directory,
                      place.name.c_str()) != 0) {
     return -1;
@@ -150,8 +158,8 @@ int publish_replacement(const SystemCalls& calls, ReplacementPlace& place, int f
   return 0;
 }
 
-void remove_replacement(const SystemCalls& calls, ReplacementPlace& place, int fd) {
-  if (still_own(calls, place, fd)) calls.unlinkat(place.directory, place.own_name.c_str(), 0);
+void remove_replacement(const SystemCalls& calls, ReplacementPlace& place, FileIdentity made) {
+  if (still_own(calls, place, made)) calls.unlinkat(place.directory, place.own_name.c_str(), 0);
   give_back(calls, place);
 }
 

@@ -25,18 +25,24 @@ struct ReplacementPlace {
 // it, its owner and group, and the name must still lead to it (EACCES
 // otherwise, when it leads there through a link); without, it is made as a
 // missing file is (`read_only`: with no write bit), and EEXIST when the
-// name is taken. The descriptor, or -1 with errno.
+// name is taken. The descriptor, with what it is in `made`, or -1 with errno.
 int make_replacement(const SystemCalls& calls, const std::string& path,
                      const std::optional<struct stat>& original, bool read_only,
-                     ReplacementPlace& place);
+                     ReplacementPlace& place, struct stat& made);
 
-// Renames the replacement `fd` over its name, once its own name is seen to
-// be still its own (EACCES otherwise): 0, and the place's directory given
-// back; or -1 with errno, the place kept for the removal.
-int publish_replacement(const SystemCalls& calls, ReplacementPlace& place, int fd);
+// Which file a replacement is: its device and number.
+struct FileIdentity {
+  dev_t device;
+  ino_t number;
+};
 
-// Removes the replacement `fd` where its own name is still its own; the
-// place's directory is given back.
-void remove_replacement(const SystemCalls& calls, ReplacementPlace& place, int fd);
+// Renames the replacement over its name, once its own name is seen to still
+// name it (EACCES otherwise): 0, and the place's directory given back; or
+// -1 with errno, the place kept for the removal.
+int publish_replacement(const SystemCalls& calls, ReplacementPlace& place, FileIdentity made);
+
+// Removes the replacement where its own name still names it; the place's
+// directory is given back.
+void remove_replacement(const SystemCalls& calls, ReplacementPlace& place, FileIdentity made);
 
 }  // namespace vornel::platform::posix
