@@ -523,5 +523,49 @@ INSTANTIATE_TEST_SUITE_P(Directories, PageFileInPlace,
                            return std::string(info.param.name);
                          });
 
+struct LockErrorCase {
+  const char* name;
+  const char* failing;  // the shim's fault of the page file's flock
+  const char* report;   // the error's text; empty when the page is sent
+};
+
+std::ostream& operator<<(std::ostream& out, const LockErrorCase& c) {
+  return out << c.name;
+}
+
+class LockError : public HostFault, public ::testing::WithParamInterface<LockErrorCase> {};
+
+// A lock that cannot be taken is told by its kind: held by another, refused; a file system
+// that keeps no locks, written all the same; a call cut short by a signal, made once more;
+// any other failure, refused. A refused page leaves the older one whole.
+TEST_P(LockError, IsToldByItsKind) {
+  const LockErrorCase& c = GetParam();
+  box_.make_dir("NODES");
+  box_.write_file("NODES/PAGE.003", kOlderPage);
+
+  const RunResult result = run("3\rHi\r", with_shim(c.failing));
+
+  if (*c.report) {
+    expect_report(result, c.report, dialogue("3", "Hi"));
+    EXPECT_EQ(box_.read_file("NODES/PAGE.003"), kOlderPage);
+  } else {
+    EXPECT_EQ(result.out, dialogue("3", "Hi") + sent_report(" 3 "));
+    EXPECT_EQ(box_.read_file("NODES/PAGE.003"), page_line(kSender, "Hi"));
+  }
+  EXPECT_EQ(left_open(), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, LockError,
+    ::testing::Values(LockErrorCase{"held", "flock_EWOULDBLOCK", "Permission denied"},
+                      LockErrorCase{"no_locks_kept", "flock_ENOLCK", ""},
+                      LockErrorCase{"interrupted_once", "flock_EINTR_once", ""},
+                      LockErrorCase{"interrupted_twice", "flock_EINTR", "Path/File access error"},
+                      LockErrorCase{"stale", "flock_ESTALE", "Path/File access error"},
+                      LockErrorCase{"disk_failure", "flock_EIO", "Device I/O error"}),
+    [](const ::testing::TestParamInfo<LockErrorCase>& info) {
+      return std::string(info.param.name);
+    });
+
 }  // namespace
 }  // namespace vornel_e2e

@@ -10,12 +10,16 @@
 //                          full_until_cut: each write to it finds the disk full until it is
 //                          cut with ftruncate, as a disk whose only room is the file's own
 //                          (the new file is never cut);
-//                          cut: each ftruncate of it fails with EIO, the file left as it was
+//                          cut: each ftruncate of it fails with EIO, the file left as it was;
+//                          flock_EIO, flock_ESTALE, flock_ENOLCK, flock_EINTR,
+//                          flock_EWOULDBLOCK: each flock of it fails with that error;
+//                          flock_EINTR_once: its first flock fails with EINTR
 //   VORNEL_SHIM_LEFT_OPEN  a path: when the program ends, the number of its descriptors of
 //                          the file still open is written there
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -105,6 +109,36 @@ extern "C" ssize_t pwrite(int fd, const void* bytes, size_t count, off_t at) {
     return -1;
   }
   return next<ssize_t(int, const void*, size_t, off_t)>("pwrite")(fd, bytes, count, at);
+}
+
+// The error that each flock of the watched file fails with, as VORNEL_SHIM_FAIL names it.
+int flock_error(int fd) {
+  struct Named {
+    const char* name;
+    int error;
+  };
+  static constexpr Named kErrors[] = {{"flock_EIO", EIO},
+                                      {"flock_ESTALE", ESTALE},
+                                      {"flock_ENOLCK", ENOLCK},
+                                      {"flock_EINTR", EINTR},
+                                      {"flock_EWOULDBLOCK", EWOULDBLOCK}};
+  for (const Named& named : kErrors) {
+    if (fails(named.name, fd)) return named.error;
+  }
+  static bool interrupted_once = false;
+  if (fails("flock_EINTR_once", fd) && !interrupted_once) {
+    interrupted_once = true;
+    return EINTR;
+  }
+  return 0;
+}
+
+extern "C" int flock(int fd, int operation) {
+  if (const int error = flock_error(fd)) {
+    errno = error;
+    return -1;
+  }
+  return next<int(int, int)>("flock")(fd, operation);
 }
 
 extern "C" int close(int fd) {
