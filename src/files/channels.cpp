@@ -44,7 +44,7 @@ void Channels::open(std::string_view name, int number, int record_length, Channe
   }
 
   bool missing = false;
-  const platform::DosPath path{full.path, full.written};
+  const platform::DosPath path{full.path, full.written, full.relative};
   platform::Handle handle = open_existing(path, mode, missing);
   if (missing) handle = create_and_reopen(path);
   // No half-open channel remains: whatever fails after DOS gave the handle

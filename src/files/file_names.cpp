@@ -171,7 +171,8 @@ FullPath full_path(std::string_view name, platform::Dos& dos) {
     name.remove_prefix(2);
   }
   std::string start{letter, ':'};
-  if (name.empty() || !is_separator(name.front())) {
+  const bool relative = name.empty() || !is_separator(name.front());
+  if (relative) {
     const auto current = dos.current_directory(drive);
     if (!current.ok()) raise_error(err::device_unavailable);
     start += '\\';
@@ -185,7 +186,9 @@ FullPath full_path(std::string_view name, platform::Dos& dos) {
 
   PathBuilder builder(std::move(start));
   for (char c : name) builder.add(c);
-  return builder.finish();
+  FullPath full = builder.finish();
+  full.relative = relative;
+  return full;
 }
 
 }  // namespace vornel::files

@@ -17,6 +17,7 @@ struct FullPath {
   // and shortening: a part longer than 8.3 whole, the drive and the start
   // directory as in `path`.
   std::string written;
+  bool relative = false;  // the drive's current directory was put in front
 };
 
 // Normalises a file name: absolute, upper case, every part in its short form.

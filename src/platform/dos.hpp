@@ -59,10 +59,13 @@ enum class Access : std::uint8_t { read = 0, write = 1 };
 // rules put it in upper case and shortened it (empty when it is `path`
 // itself). DOS itself goes by `path` alone; a disk whose own names are
 // longer may tell by `written` which of its entries that share a short form
-// the name means.
+// the name means, and a disk whose directories may be moved while it runs
+// finds a name that was `relative` (the drive's current directory put in
+// front of it) in its current directory, wherever that has gone.
 struct DosPath {
   std::string_view path;
   std::string_view written = {};
+  bool relative = false;
 };
 
 // What DOS reports to the critical-error handler for a hardware condition.

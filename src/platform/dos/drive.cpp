@@ -101,7 +101,16 @@ Drive::Drive(HostFiles& files, char letter, HostPath root, std::optional<HostPat
       letter_(letter),
       root_(std::move(root)),
       current_(std::move(current)),
-      root_kind_(kind) {}
+      root_kind_(kind) {
+  // The root and the current directory are held from the start: a path is
+  // found from the one it begins at, wherever that has been moved since.
+  files.anchor(root_);
+  root_.anchor = root_.names.size();
+  if (current_) {
+    files.anchor(*current_);
+    current_->anchor = current_->names.size();
+  }
+}
 
 const Drive::CurrentForm& Drive::current() const {
   if (current_form_) return *current_form_;
@@ -232,7 +241,26 @@ Drive::Part Drive::part_to_match(std::string_view dos, std::string_view written,
   return part;
 }
 
-Drive::Place Drive::locate(std::string_view dos_path, std::string_view written) const {
+// The number of leading parts of a relative name's `parts` that are the
+// current directory's, which the name is then found from; 0 when the name
+// has left the current directory (by "..").
+std::size_t Drive::parts_from_current(const std::vector<std::string_view>& parts) const {
+  const std::optional<std::string> current = current_directory();
+  if (!current || current->empty()) return 0;
+  std::size_t count = 0;
+  for (std::size_t start = 0; start <= current->size(); ++count) {
+    const std::size_t end = std::min(current->find('\\', start), current->size());
+    if (count + 1 >= parts.size() ||
+        parts[count] != std::string_view(*current).substr(start, end - start)) {
+      return 0;
+    }
+    start = end + 1;
+  }
+  return count;
+}
+
+Drive::Place Drive::locate(std::string_view dos_path, std::string_view written,
+                           bool relative) const {
   const std::optional<std::vector<std::string_view>> parts = dos_parts(dos_path, letter_);
   if (!parts) return refused(dos_error::path_not_found);
   // The parts as written go with the DOS parts one by one, or not at all.
@@ -253,7 +281,13 @@ Drive::Place Drive::locate(std::string_view dos_path, std::string_view written) 
   // The index of the current directory's name that the path may still
   // follow; past the end once it has left the way there.
   std::size_t working_at = form.on_disk ? form.start : way.size();
-  for (std::size_t i = 0; i < parts->size(); ++i) {
+  // A relative name is found from the current directory itself.
+  const std::size_t from_current = relative ? parts_from_current(*parts) : 0;
+  if (from_current > 0) {
+    host = *current_;
+    working_at = way.size();
+  }
+  for (std::size_t i = from_current; i < parts->size(); ++i) {
     const Part part = part_to_match((*parts)[i], written_parts ? (*written_parts)[i] : "",
                                     i + 1 == parts->size());
     if (part.dos.empty()) {

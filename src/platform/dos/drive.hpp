@@ -87,8 +87,10 @@ class Drive {
     bool not_ready = false;
   };
   // `written` is the same path with its parts as the name was written (see
-  // DosPath); empty when they are as in `dos_path`.
-  Place locate(std::string_view dos_path, std::string_view written = {}) const;
+  // DosPath); empty when they are as in `dos_path`. A `relative` name is
+  // found from the current directory as it was held at the start.
+  Place locate(std::string_view dos_path, std::string_view written = {},
+               bool relative = false) const;
 
   // The current directory in DOS form, without a leading backslash; none
   // when it cannot be told.
@@ -117,6 +119,7 @@ class Drive {
     std::uint16_t error = dos_error::none;
   };
   static Part part_to_match(std::string_view dos, std::string_view written, bool last);
+  std::size_t parts_from_current(const std::vector<std::string_view>& parts) const;
   Match match_part(const HostPath& directory, const Part& part, const std::string* working) const;
   Listing list(const HostPath& directory, const Part& part) const;
   Match look_up_unlisted(const HostPath& directory, std::string_view part) const;

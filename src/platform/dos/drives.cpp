@@ -111,7 +111,7 @@ Drive::Place Drives::locate(DosPath path) const {
   } else if (!found->disk) {
     place.not_ready = true;
   } else {
-    place = found->disk->locate(path.path, path.written);
+    place = found->disk->locate(path.path, path.written, path.relative);
   }
   return place;
 }

@@ -18,17 +18,24 @@ namespace vornel::platform::dos {
 // (UTF-8 where the host's names are UTF-16).
 
 // A host entry by its absolute place: the volume (empty on a host with one
-// tree, "C:" or a share on another) and the names from its root down.
+// tree, "C:" or a share on another) and the names from its root down. The
+// first `anchor` names lead to a directory that the host holds (see
+// HostFiles::anchor): the rest is found from it, so that the path stays in
+// that directory's tree however the tree is moved or renamed meanwhile.
 struct HostPath {
   std::string volume;
   std::vector<std::string> names;
+  std::size_t anchor = 0;
 
   HostPath child(std::string_view name) const {
     HostPath path = *this;
     path.names.emplace_back(name);
     return path;
   }
-  bool operator==(const HostPath&) const = default;
+  // The same place, however it is found.
+  bool operator==(const HostPath& other) const {
+    return volume == other.volume && names == other.names;
+  }
 };
 
 // How a host call failed, in words that every host can say; the DOS turns
@@ -126,6 +133,11 @@ struct HostDrive {
 class HostFiles {
  public:
   virtual ~HostFiles() = default;
+
+  // Holds the directory `directory` from now on, for the paths anchored
+  // there (see HostPath). One that cannot be held has its paths found by
+  // their names.
+  virtual void anchor(const HostPath& directory) = 0;
 
   // Opens an existing entry for reading or for writing (where the host's
   // locks bind its own handles, a file opened for writing may be read

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/anchors.hpp"
 #include "platform/posix/errors.hpp"
 #include "platform/posix/file_locks.hpp"
 #include "platform/posix/links.hpp"
@@ -93,8 +94,7 @@ dos::HostResult<T> failed(int error) {
 // The host's file services on a POSIX system (see host_files).
 class Files final : public dos::HostFiles {
  public:
-  Files(const SystemCalls& calls, bool relative_paths)
-      : calls_(calls), relative_paths_(relative_paths) {
+  explicit Files(const SystemCalls& calls) : calls_(calls), anchors_(calls) {
     if (const std::optional<std::string> working = process_working_directory()) {
       working_ = split_host_path(*working);
     }
@@ -102,10 +102,14 @@ class Files final : public dos::HostFiles {
 
   // Without waiting: a FIFO with no writer is opened at once, and one with no
   // reader refuses at once; reads and writes wait as usual afterwards.
+  void anchor(const HostPath& directory) override { anchors_.hold(directory); }
+
   dos::HostResult<dos::HostOpened> open(const HostPath& path, bool write) override {
+    const Anchors::Found at = anchors_.find(path);
+    if (!at.ok()) return failed<dos::HostOpened>(errno);
     const int fd = open_by_link_rule(
-        calls_, host_path(path), (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-        false, 0);
+        calls_, at.directory(), at.path(),
+        (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, false, 0);
     if (fd < 0) return failed<dos::HostOpened>(errno);
     dos::HostResult<dos::HostOpened> result = opened(fd);
     const HostKind kind = result.value.status.kind;
@@ -120,13 +124,15 @@ class Files final : public dos::HostFiles {
   // opened as it is (through a link where the rule for making files lets it),
   // without waiting, should a FIFO have taken the name.
   dos::HostResult<dos::HostOpened> create(const HostPath& path, bool read_only) override {
-    const std::string host = host_path(path);
+    const Anchors::Found at = anchors_.find(path);
+    if (!at.ok()) return failed<dos::HostOpened>(errno);
     const mode_t mode = read_only ? 0444 : 0666;
-    int fd = calls_.open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+    int fd = calls_.openat(at.directory(), at.path().c_str(),
+                           O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
     const bool created = fd >= 0;
     if (!created && errno == EEXIST) {
-      fd = open_by_link_rule(calls_, host, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                             true, mode);
+      fd = open_by_link_rule(calls_, at.directory(), at.path(),
+                             O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, true, mode);
     }
     if (fd < 0) return failed<dos::HostOpened>(errno);
     dos::HostResult<dos::HostOpened> result = opened(fd);
@@ -151,7 +157,10 @@ class Files final : public dos::HostFiles {
     }
     ReplacementPlace place;
     struct stat made {};
-    const int fd = make_replacement(calls_, host_path(path), found, read_only, place, made);
+    const Anchors::Found at = anchors_.find(path);
+    if (!at.ok()) return failed<dos::HostReplacement>(errno);
+    const int fd =
+        make_replacement(calls_, at.directory(), at.path(), found, read_only, place, made);
     if (fd < 0) return failed<dos::HostReplacement>(errno);
     const std::uint64_t ticket = next_ticket_++;
     places_.emplace(ticket, std::move(place));
@@ -178,9 +187,10 @@ class Files final : public dos::HostFiles {
   bool names(const HostPath& path, dos::HostFile file) override {
     struct stat named {};
     struct stat held {};
-    return calls_.fstat(static_cast<int>(file), &held) == 0 && held.st_nlink > 0 &&
-           calls_.stat(host_path(path).c_str(), &named) == 0 && named.st_dev == held.st_dev &&
-           named.st_ino == held.st_ino;
+    const Anchors::Found at = anchors_.find(path);
+    return at.ok() && calls_.fstat(static_cast<int>(file), &held) == 0 && held.st_nlink > 0 &&
+           calls_.fstatat(at.directory(), at.path().c_str(), &named, 0) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
   }
 
   dos::HostResult<std::size_t> read(dos::HostFile file, std::span<std::uint8_t> into,
@@ -226,9 +236,10 @@ class Files final : public dos::HostFiles {
 
   std::optional<dos::HostEntry> look_up(const HostPath& directory, std::string_view name,
                                         bool follow) override {
-    const std::string path = host_path(directory.child(name));
+    const Anchors::Found at = anchors_.find(directory.child(name));
     struct stat st {};
-    if (follow ? calls_.stat(path.c_str(), &st) != 0 : calls_.lstat(path.c_str(), &st) != 0) {
+    if (!at.ok() || calls_.fstatat(at.directory(), at.path().c_str(), &st,
+                                   follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
       return std::nullopt;
     }
     return dos::HostEntry{std::string(name), {}, kind_of(st.st_mode)};
@@ -236,14 +247,18 @@ class Files final : public dos::HostFiles {
 
   bool is_directory(const HostPath& path) override {
     struct stat st {};
-    return calls_.stat(host_path(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const Anchors::Found at = anchors_.find(path);
+    return at.ok() && calls_.fstatat(at.directory(), at.path().c_str(), &st, 0) == 0 &&
+           S_ISDIR(st.st_mode);
   }
 
   HostError list(const HostPath& directory,
                  const std::function<void(const dos::HostEntry&)>& each) override {
     const auto close_dir = [this](DIR* open) { calls_.closedir(open); };
-    std::unique_ptr<DIR, decltype(close_dir)> dir(calls_.opendir(host_path(directory).c_str()),
-                                                  close_dir);
+    const Anchors::Found at = anchors_.find(directory);
+    if (!at.ok()) return host_error(errno);
+    std::unique_ptr<DIR, decltype(close_dir)> dir(
+        calls_.opendirat(at.directory(), at.path().c_str()), close_dir);
     if (!dir) return host_error(errno);
     dos::HostEntry entry;
     // No entry comes both at the end and when the listing fails; only errno,
@@ -286,23 +301,6 @@ class Files final : public dos::HostFiles {
   std::optional<dos::HostPath> working_directory() override { return working_; }
 
  private:
-  // From the process's own working directory the way through it may be the
-  // shorter, and it reaches any depth the host allows.
-  std::string host_path(const HostPath& path) const {
-    const std::vector<std::string>& names = path.names;
-    std::string absolute = absolute_path(path);
-    if (!relative_paths_ || !working_) return absolute;
-    const std::vector<std::string>& way = working_->names;
-    std::size_t shared = 0;
-    while (shared < names.size() && shared < way.size() && names[shared] == way[shared]) ++shared;
-    std::string relative;
-    for (std::size_t i = shared; i < way.size(); ++i) relative += "../";
-    for (std::size_t i = shared; i < names.size(); ++i) relative += names[i] + '/';
-    if (relative.empty()) return ".";
-    relative.pop_back();
-    return relative.size() < absolute.size() ? relative : absolute;
-  }
-
   // What an open descriptor is, told with it; a descriptor that cannot tell
   // is given back.
   dos::HostResult<dos::HostOpened> opened(int fd) {
@@ -317,15 +315,15 @@ class Files final : public dos::HostFiles {
   const SystemCalls& calls_;
   std::map<std::uint64_t, ReplacementPlace> places_;
   std::uint64_t next_ticket_ = 1;
+  Anchors anchors_;
   // The working directory at start; none when the host cannot tell it.
   std::optional<dos::HostPath> working_;
-  bool relative_paths_;
 };
 
 }  // namespace
 
-std::unique_ptr<dos::HostFiles> host_files(const SystemCalls& calls, bool relative_paths) {
-  return std::make_unique<Files>(calls, relative_paths);
+std::unique_ptr<dos::HostFiles> host_files(const SystemCalls& calls) {
+  return std::make_unique<Files>(calls);
 }
 
 }  // namespace vornel::platform::posix

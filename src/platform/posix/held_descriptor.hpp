@@ -17,6 +17,7 @@ class HeldDescriptor {
     if (fd_ >= 0) calls_.close(fd_);
     errno = saved;
   }
+  HeldDescriptor(HeldDescriptor&& other) noexcept : calls_(other.calls_), fd_(other.release()) {}
   HeldDescriptor(const HeldDescriptor&) = delete;
   HeldDescriptor& operator=(const HeldDescriptor&) = delete;
   int get() const { return fd_; }

@@ -32,10 +32,10 @@ int refused() {
 #ifdef O_PATH
 // One look: the directory and the last part are held as the objects they
 // are now, and everything is judged and opened through them.
-int open_through_descriptors(const SystemCalls& calls, const std::string& path, int flags,
+int open_through_descriptors(const SystemCalls& calls, int from, const std::string& path, int flags,
                              bool creating, mode_t mode) {
   const HeldDescriptor dir(
-      calls, calls.open(parent_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
+      calls, calls.openat(from, parent_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
   if (dir.get() < 0) return -1;
   const HeldDescriptor link(
       calls, calls.openat(dir.get(), last_part(path).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0));
@@ -59,27 +59,29 @@ int open_through_descriptors(const SystemCalls& calls, const std::string& path, 
 #endif
 
 // Two looks, where the host holds no descriptors of paths.
-int open_by_name_again(const SystemCalls& calls, const std::string& path, int flags, bool creating,
-                       mode_t mode) {
+int open_by_name_again(const SystemCalls& calls, int from, const std::string& path, int flags,
+                       bool creating, mode_t mode) {
   struct stat link {};
-  if (calls.lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+  if (calls.fstatat(from, path.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
     struct stat dir {};
-    if (calls.stat(parent_of(path).c_str(), &dir) != 0) return -1;
+    if (calls.fstatat(from, parent_of(path).c_str(), &dir, 0) != 0) return -1;
     if (!may_follow(calls, link, dir, creating)) return refused();
   }
-  return calls.open(path.c_str(), flags & ~O_NOFOLLOW, mode);
+  return calls.openat(from, path.c_str(), flags & ~O_NOFOLLOW, mode);
 }
 
 }  // namespace
 
-int open_by_link_rule(const SystemCalls& calls, const std::string& path, int flags, bool creating,
-                      mode_t mode) {
-  const int fd = calls.open(path.c_str(), flags | O_NOFOLLOW, mode);
+int open_by_link_rule(const SystemCalls& calls, int from, const std::string& path, int flags,
+                      bool creating, mode_t mode) {
+  const int fd = calls.openat(from, path.c_str(), flags | O_NOFOLLOW, mode);
   if (fd >= 0 || errno != ELOOP) return fd;
 #ifdef O_PATH
-  if (calls.path_descriptors) return open_through_descriptors(calls, path, flags, creating, mode);
+  if (calls.path_descriptors) {
+    return open_through_descriptors(calls, from, path, flags, creating, mode);
+  }
 #endif
-  return open_by_name_again(calls, path, flags, creating, mode);
+  return open_by_name_again(calls, from, path, flags, creating, mode);
 }
 
 }  // namespace vornel::platform::posix

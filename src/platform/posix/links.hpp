@@ -13,7 +13,8 @@ namespace vornel::platform::posix {
 // user or the directory's owner, and a new file is never made through a
 // link there.
 
-// Opens `path` with `flags` (and `mode`, when the flags make a file),
+// Opens `path` (from the directory `from`, as openat finds it) with `flags`
+// (and `mode`, when the flags make a file),
 // following a link as its last part only where the rule lets it; -1 with
 // errno otherwise (EACCES where the rule refuses).
 //
@@ -25,7 +26,7 @@ namespace vornel::platform::posix {
 // is opened through the object that was found. Elsewhere the name is looked
 // at again for the rule and opened once more, so that a link swapped in
 // between can still be followed.
-int open_by_link_rule(const SystemCalls& calls, const std::string& path, int flags, bool creating,
-                      mode_t mode);
+int open_by_link_rule(const SystemCalls& calls, int from, const std::string& path, int flags,
+                      bool creating, mode_t mode);
 
 }  // namespace vornel::platform::posix

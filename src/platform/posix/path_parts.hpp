@@ -1,8 +1,19 @@
 #pragma once
 
+#include <fcntl.h>
+
 #include <string>
 
 namespace vornel::platform::posix {
+
+// How a directory is held to find paths from: by a descriptor of the path
+// alone where the host has them (Linux's O_PATH), which needs no right to
+// read the directory.
+#ifdef O_PATH
+inline constexpr int kDirectoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+inline constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
 
 // The directory part of a host path: "." for a bare name, "/" for a name in
 // the root.

@@ -21,12 +21,6 @@ constexpr int kMostLinks = 40;
 // them.
 constexpr int kMostTries = 100;
 
-#ifdef O_PATH
-constexpr int kDirectoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-#else
-constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-#endif
-
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -44,10 +38,10 @@ bool refused(int error) {
 // The directory that holds the name of the file at the end of `path`'s
 // links, and that name; with `original`, the file found there must be it
 // where a link led there.
-bool find_place(const SystemCalls& calls, const std::string& path,
+bool find_place(const SystemCalls& calls, int from, const std::string& path,
                 const std::optional<struct stat>& original, HeldDescriptor& directory,
                 std::string& name) {
-  directory.reset(calls.open(parent_of(path).c_str(), kDirectoryFlags, 0));
+  directory.reset(calls.openat(from, parent_of(path).c_str(), kDirectoryFlags, 0));
   if (directory.get() < 0) return false;
   name = last_part(path);
   bool through_link = false;
@@ -122,12 +116,12 @@ void give_back(const SystemCalls& calls, ReplacementPlace& place) {
 
 }  // namespace
 
-int make_replacement(const SystemCalls& calls, const std::string& path,
+int make_replacement(const SystemCalls& calls, int from, const std::string& path,
                      const std::optional<struct stat>& original, bool read_only,
                      ReplacementPlace& place, struct stat& made) {
   HeldDescriptor directory(calls, -1);
   std::string name;
-  if (!find_place(calls, path, original, directory, name)) return -1;
+  if (!find_place(calls, from, path, original, directory, name)) return -1;
   const mode_t mode = original ? 0600 : (read_only ? 0444 : 0666);
   for (int attempt = 0; attempt < kMostTries; ++attempt) {
     std::string own = own_name_for(name, attempt);

@@ -17,7 +17,8 @@ struct ReplacementPlace {
   std::string name;
 };
 
-// A new file beside the file that `path` names, for it to replace: made
+// A new file beside the file that `path` names (from the directory `from`,
+// as openat finds it), for it to replace: made
 // exclusive, never through a link, under a name of its own that begins with
 // a dot (which no DOS name does) in the directory that holds the name, or,
 // where the name is a link, its target's. With `original` (the file as the
@@ -26,7 +27,7 @@ struct ReplacementPlace {
 // otherwise, when it leads there through a link); without, it is made as a
 // missing file is (`read_only`: with no write bit), and EEXIST when the
 // name is taken. The descriptor, with what it is in `made`, or -1 with errno.
-int make_replacement(const SystemCalls& calls, const std::string& path,
+int make_replacement(const SystemCalls& calls, int from, const std::string& path,
                      const std::optional<struct stat>& original, bool read_only,
                      ReplacementPlace& place, struct stat& made);
 

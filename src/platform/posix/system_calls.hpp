@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 
@@ -41,10 +42,6 @@ struct SystemCalls {
   std::function<int(int fd, struct stat* st)> fstat = [](int fd, struct stat* st) {
     return ::fstat(fd, st);
   };
-  std::function<int(const char* path, struct stat* st)> stat =
-      [](const char* path, struct stat* st) { return ::stat(path, st); };
-  std::function<int(const char* path, struct stat* st)> lstat =
-      [](const char* path, struct stat* st) { return ::lstat(path, st); };
   std::function<int(int dir, const char* path, struct stat* st, int flags)> fstatat =
       [](int dir, const char* path, struct stat* st, int flags) {
         return ::fstatat(dir, path, st, flags);
@@ -54,7 +51,18 @@ struct SystemCalls {
   std::function<int(int dir, const char* path, int flags)> unlinkat = ::unlinkat;
   std::function<int(int fd, mode_t mode)> fchmod = ::fchmod;
   std::function<int(int fd, uid_t owner, gid_t group)> fchown = ::fchown;
-  std::function<DIR*(const char* path)> opendir = ::opendir;
+  // Opens the directory `path` (from `dir`, as openat finds it) for listing.
+  std::function<DIR*(int dir, const char* path)> opendirat = [](int dir, const char* path) {
+    const int fd = ::openat(dir, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return static_cast<DIR*>(nullptr);
+    DIR* listing = ::fdopendir(fd);
+    if (!listing) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+    }
+    return listing;
+  };
   std::function<dirent*(DIR* dir)> readdir = ::readdir;
   std::function<int(DIR* dir)> closedir = ::closedir;
   std::function<int(int fd, int operation)> flock = ::flock;

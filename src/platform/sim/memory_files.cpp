@@ -47,10 +47,20 @@ void MemoryFiles::unlink(Entry& directory, std::string_view name) {
   });
 }
 
+// A path anchored at a directory held since the start is found from there.
 std::shared_ptr<MemoryFiles::Entry> MemoryFiles::find(const HostPath& path) const {
   if (!path.volume.empty()) return nullptr;
   std::shared_ptr<Entry> entry = root_;
-  for (const std::string& name : path.names) {
+  std::size_t first = 0;
+  const std::size_t anchor = std::min(path.anchor, path.names.size());
+  const std::vector<std::string> way(path.names.begin(),
+                                     path.names.begin() + static_cast<std::ptrdiff_t>(anchor));
+  if (const auto held = anchors_.find(way); held != anchors_.end()) {
+    entry = held->second;
+    first = anchor;
+  }
+  for (std::size_t i = first; i < path.names.size(); ++i) {
+    const std::string& name = path.names[i];
     if (entry->kind != HostKind::directory) return nullptr;
     if (name == ".") continue;
     entry = child(*entry, name);
@@ -96,6 +106,26 @@ std::optional<std::string> MemoryFiles::read_file(std::string_view slashed) cons
 
 bool MemoryFiles::exists(std::string_view slashed) const {
   return find(path(slashed)) != nullptr;
+}
+
+void MemoryFiles::anchor(const HostPath& directory) {
+  HostPath whole = directory;
+  whole.anchor = 0;
+  if (std::shared_ptr<Entry> found = find(whole)) anchors_[directory.names] = std::move(found);
+}
+
+void MemoryFiles::move(std::string_view from, std::string_view to) {
+  HostPath source = path(from);
+  const std::string name = source.names.back();
+  source.names.pop_back();
+  const std::shared_ptr<Entry> entry = find(path(from));
+  const std::shared_ptr<Entry> out_of = find(source);
+  HostPath target = path(to);
+  const std::string new_name = target.names.back();
+  target.names.pop_back();
+  const std::shared_ptr<Entry> into = find(target);
+  std::erase_if(out_of->children, [&](const auto& named) { return named.first == name; });
+  into->children.emplace_back(new_name, entry);
 }
 
 void MemoryFiles::remove(std::string_view slashed) {

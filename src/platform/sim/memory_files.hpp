@@ -88,6 +88,9 @@ class MemoryFiles final : public dos::HostFiles {
   // Another program removes the entry, as a node's software removes its
   // page file once it has read it; a file open stays open.
   void remove(std::string_view slashed);
+  // Another program moves an entry to another name, a directory with all it
+  // holds; the directories of `to` must be there.
+  void move(std::string_view from, std::string_view to);
   // The names in a directory, in the order they were made.
   std::vector<std::string> names_in(std::string_view directory) const;
   // Another program holds a lock on the file, against writing and reading.
@@ -100,6 +103,7 @@ class MemoryFiles final : public dos::HostFiles {
 
   dos::HostResult<dos::HostOpened> open(const dos::HostPath& path, bool write) override;
   dos::HostResult<dos::HostOpened> create(const dos::HostPath& path, bool read_only) override;
+  void anchor(const dos::HostPath& directory) override;
   dos::HostError close(dos::HostFile file) override;
   dos::HostResult<dos::HostReplacement> begin_replacement(const dos::HostPath& path,
                                                           std::optional<dos::HostFile> original,
@@ -176,6 +180,7 @@ class MemoryFiles final : public dos::HostFiles {
   std::shared_ptr<Entry> root_ = std::make_shared<Entry>();
   std::map<dos::HostFile, Open> opened_;
   std::map<std::uint64_t, Replacement> replacements_;
+  std::map<std::vector<std::string>, std::shared_ptr<Entry>> anchors_;
   std::uint64_t next_ticket_ = 1;
   std::map<Primitive, dos::HostError> failures_;
   std::optional<dos::HostPath> working_;

@@ -79,6 +79,21 @@ TEST(FileNames, KeepThePartsAsWrittenBesideTheDosForm) {
   }
 }
 
+// A name that the current directory is put in front of is told as relative,
+// so that DOS may find it from the current directory itself.
+TEST(FileNames, TellWhetherTheCurrentDirectoryWasPutInFront) {
+  testing::SimProgram sim;
+  struct Case {
+    const char* name;
+    bool relative;
+  };
+  const Case cases[] = {{"page.001", true},    {"NODES\\page.001", true}, {"C:page.001", true},
+                        {"\\page.001", false}, {"C:\\page.001", false},   {"..\\page.001", true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(full_path(c.name, sim.sim.dos).relative, c.relative) << c.name;
+  }
+}
+
 TEST(FileNames, DeviceFormIsRecognised) {
   testing::SimProgram sim;
   const FullPath device = full_path("LPT1:page.001", sim.sim.dos);

@@ -51,7 +51,7 @@ inline platform::dos::HostPath host_directory_path(const std::string& path) {
 // absolute. A base of its own, so that they are there before the sim's disk.
 struct SimSystemCalls {
   platform::posix::SystemCalls calls;
-  std::unique_ptr<platform::dos::HostFiles> host_files = platform::posix::host_files(calls, false);
+  std::unique_ptr<platform::dos::HostFiles> host_files = platform::posix::host_files(calls);
   platform::dos::HostFiles& files = *host_files;
 };
 

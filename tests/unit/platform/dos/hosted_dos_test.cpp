@@ -192,5 +192,30 @@ TEST(HostedDos, ALockThatCannotBeTakenRefusesTheWriteUnlessNoLocksAreKept) {
   }
 }
 
+// A relative name is found from the current directory as it was at the
+// start, wherever its tree has been moved since; a name written from the
+// root goes by its names.
+TEST(HostedDos, ARelativeNameStaysInTheCurrentDirectoryWhenItsTreeIsMoved) {
+  MemoryDos run;
+  run.files.make_directory("BBS/NODES");
+  {
+    HostedDos dos(
+        run.files,
+        Drives(Drive(run.files, 'C', {}, MemoryFiles::path("BBS"), Drive::Root::always_there)),
+        run.console, run.machine, {});
+    run.files.move("BBS", "OLD");
+    run.files.make_directory("BBS/NODES");
+
+    for (const bool relative : {true, false}) {
+      const DosResult<Handle> made = dos.create({"C:\\BBS\\NODES\\PAGE.003", {}, relative}, 0);
+      ASSERT_EQ(made.error, dos_error::none);
+      ASSERT_EQ(dos.write(made.value, bytes_of(relative ? "relative" : "absolute")).value, 8);
+      ASSERT_EQ(dos.close(made.value), dos_error::none);
+    }
+  }
+  EXPECT_EQ(run.files.read_file("OLD/NODES/PAGE.003"), "relative");
+  EXPECT_EQ(run.files.read_file("BBS/NODES/PAGE.003"), "absolute");
+}
+
 }  // namespace
 }  // namespace vornel::platform::dos

@@ -63,7 +63,8 @@ class SharedDirectory {
 
 // Writes through what the rule opens at `name`; false when it opens nothing.
 bool write_through(const SystemCalls& calls, const std::string& name) {
-  const int fd = open_by_link_rule(calls, name, O_WRONLY | O_CLOEXEC | O_NONBLOCK, false, 0);
+  const int fd =
+      open_by_link_rule(calls, AT_FDCWD, name, O_WRONLY | O_CLOEXEC | O_NONBLOCK, false, 0);
   if (fd < 0) return false;
   EXPECT_EQ(::write(fd, "paged", 5), 5);
   ::close(fd);
@@ -100,17 +101,16 @@ TEST(LinkRule, ALinkSwappedInWhileTheProgramLooksIsNeverFollowed) {
       const auto look = [&] {
         if (++looks >= swap_at) shared.swap();
       };
-      calls.open = [&, real = calls.open](const char* path, int flags, mode_t mode) {
-        if (std::string_view(path) == shared.name()) look();
-        return real(path, flags, mode);
-      };
       calls.openat = [&, real = calls.openat](int dir, const char* path, int flags, mode_t mode) {
-        if (std::string_view(path) == "PAGE.003") look();
+        if (std::string_view(path) == shared.name() || std::string_view(path) == "PAGE.003") {
+          look();
+        }
         return real(dir, path, flags, mode);
       };
-      calls.lstat = [&, real = calls.lstat](const char* path, struct stat* st) {
+      calls.fstatat = [&, real = calls.fstatat](int dir, const char* path, struct stat* st,
+                                                int flags) {
         if (std::string_view(path) == shared.name()) look();
-        return real(path, st);
+        return real(dir, path, st, flags);
       };
 
       write_through(calls, shared.name());

@@ -35,15 +35,10 @@ using Write = std::function<ssize_t(int fd, const void* bytes, size_t count, off
 // that is to replace it.
 struct FaultyHost {
   FaultyHost() {
-    calls().open = [this, real = calls().open](const char* path, int flags, mode_t mode) {
-      const int fd = real(path, flags, mode);
-      if (fd >= 0 && is_page_file(path)) page_file_.insert(fd);
-      return fd;
-    };
     calls().openat = [this, real = calls().openat](int dir, const char* path, int flags,
                                                    mode_t mode) {
       const int fd = real(dir, path, flags, mode);
-      if (fd >= 0 && is_replacement(path)) page_file_.insert(fd);
+      if (fd >= 0 && (is_page_file(path) || is_replacement(path))) page_file_.insert(fd);
       return fd;
     };
     calls().close = [this, real = calls().close](int fd) {
@@ -53,7 +48,13 @@ struct FaultyHost {
   }
 
   SystemCalls& calls() { return paging.sim.sim.calls; }
-  static bool is_page_file(std::string_view path) { return path.ends_with("/NODES/PAGE.003"); }
+  static bool is_page_file(std::string_view path) { return is_or_ends(path, "NODES/PAGE.003"); }
+  static bool is_page_directory(std::string_view path) { return is_or_ends(path, "NODES"); }
+  // Whether `path` is `name`, or ends with a separator and `name`.
+  static bool is_or_ends(std::string_view path, std::string_view name) {
+    return path == name || (path.ends_with(name) && path.size() > name.size() &&
+                            path[path.size() - name.size() - 1] == '/');
+  }
   static bool is_replacement(std::string_view name) { return name.starts_with(".PAGE.003."); }
 
   // What the page directory holds but the page file.
@@ -203,20 +204,18 @@ TEST_P(NoDescriptorLeft, IsTooManyFiles) {
   FaultyHost host;
   if (c.page_file_exists) host.paging.sim.file("NODES/PAGE.003", std::string(kOlderPage));
   if (c.at_listing) {
-    host.calls().opendir = [&c, real = host.calls().opendir](const char* path) -> DIR* {
-      if (!std::string_view(path).ends_with("/NODES")) return real(path);
+    host.calls().opendirat = [&c, real = host.calls().opendirat](int dir,
+                                                                 const char* path) -> DIR* {
+      if (!FaultyHost::is_page_directory(path)) return real(dir, path);
       errno = c.error;
       return nullptr;
     };
   } else {
-    host.calls().open = [&c, real = host.calls().open](const char* path, int flags, mode_t mode) {
-      return FaultyHost::is_page_file(path) ? static_cast<int>(fails(c.error))
-                                            : real(path, flags, mode);
-    };
     host.calls().openat = [&c, real = host.calls().openat](int dir, const char* path, int flags,
                                                            mode_t mode) {
-      return FaultyHost::is_replacement(path) ? static_cast<int>(fails(c.error))
-                                              : real(dir, path, flags, mode);
+      return FaultyHost::is_page_file(path) || FaultyHost::is_replacement(path)
+                 ? static_cast<int>(fails(c.error))
+                 : real(dir, path, flags, mode);
     };
   }
 
@@ -242,9 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HostSystemCallFaults, AFailedListingIsNoMissingFile) {
   FaultyHost host;
   DIR* page_directory = nullptr;
-  host.calls().opendir = [&page_directory, real = host.calls().opendir](const char* path) {
-    DIR* dir = real(path);
-    if (std::string_view(path).ends_with("/NODES")) page_directory = dir;
+  host.calls().opendirat = [&page_directory, real = host.calls().opendirat](int from,
+                                                                            const char* path) {
+    DIR* dir = real(from, path);
+    if (FaultyHost::is_page_directory(path)) page_directory = dir;
     return dir;
   };
   host.calls().readdir = [&page_directory, real = host.calls().readdir](DIR* dir) -> dirent* {
