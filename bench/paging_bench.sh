@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Whole-process figures, each against its anchor in the same run (paired
 # runs, medians), written to doc/performance.md:
-#   - one paging against /bin/true;
+#   - one paging against /bin/true, and against the floor of a safe paging
+#     (bench/safe_paging_floor.c: only the reads, the locks, the new page
+#     file and its rename), which writes the same page file (checked once);
+#   - that floor with an fsync of the new file and of its directory against
+#     it without, and against cutting and writing the page file in place;
+#   - the system calls of one paging and of the floor (strace, if there);
 #   - 1,000,000 rejected node entries from a file and from a pipe against awk
 #     printing the same transcript from the same input (checked byte for
 #     byte once);
@@ -11,6 +16,7 @@ set -euo pipefail
 build=$(realpath "${1:-build/bench}")
 vornel="$build/vornel"
 runs="$build/bench/paired_runs"
+floor="$build/bench/safe_paging_floor"
 out=doc/performance.md
 
 work=$(mktemp -d)
@@ -46,8 +52,32 @@ cmp -s awk.out vornel.out || {
   exit 1
 }
 rm -f awk.out vornel.out
+"$floor" <one.txt >/dev/null
+cp NODES/PAGE.003 floor.page
+"$vornel" <one.txt >/dev/null
+cmp -s floor.page NODES/PAGE.003 || {
+  echo "paging_bench: the floor's page file differs from vornel's" >&2
+  exit 1
+}
+rm -f floor.page
 
+# Every paging measured finds the page file of the one before (the paging
+# just made left it), so that each run replaces an existing page.
 one=$("$runs" 300 one.txt -- /bin/true -- "$vornel")
+one_floor=$("$runs" 300 one.txt -- "$floor" -- "$vornel")
+floor_fsync=$("$runs" 300 one.txt -- "$floor" -- "$floor" fsync)
+floor_rename=$("$runs" 300 one.txt -- "$floor" inplace -- "$floor")
+fsync_cost=$(awk '{ printf "%.0f", $2 - $1 }' <<<"$floor_fsync")
+# The system calls of one run, execve included: the total of strace's calls
+# column.
+calls() { strace -f -c -o calls.txt "$@" <one.txt >/dev/null && awk '$NF == "total" { print $4 }' calls.txt; }
+if command -v strace >/dev/null && calls_vornel=$(calls "$vornel") && calls_floor=$(calls "$floor")
+then
+  calls_line="One paging makes ${calls_vornel} system calls, the floor ${calls_floor}
+(\`strace -f -c\`, execve included, each run finding a page file there)."
+else
+  calls_line="No system calls counted: strace is not installed or cannot trace here."
+fi
 file=$("$runs" 15 1m.txt -- "${awk_transcript[@]}" -- "$vornel")
 pipe=$("$runs" 15 /dev/null -- /bin/sh -c "cat 1m.txt | ${awk_transcript[*]}" \
   -- /bin/sh -c "cat 1m.txt | '$vornel'")
@@ -74,17 +104,30 @@ times compared.
 | what (pairs of runs) | anchor | vornel | ratio | target |
 |----------------------|--------|--------|-------|--------|
 $(row "one paging against \`/bin/true\` (300)" "$one" "at most 1.2")
+$(row "one paging against the safe-paging floor (300)" "$one_floor" "—")
 $(row "1,000,000 rejected entries from a file, against awk printing the same transcript (15)" "$file" "below 1")
 $(row "the same from a pipe, \`cat file \| vornel\` against \`cat file \| awk …\` (15)" "$pipe" "below 1")
 
 Peak memory (maximum resident set): ${peak_10k} KB after 10,000 entries,
 ${peak_1m} KB after 1,000,000 (target: the same).
 
+The floor of a safe paging (\`bench/safe_paging_floor.c\`) against variants
+of itself:
+
+| what (pairs of runs) | anchor | subject | ratio | target |
+|----------------------|--------|---------|-------|--------|
+$(row "the floor with an fsync of the new page file and of its directory, against it without (300)" "$floor_fsync" "—")
+$(row "the floor's new file renamed over the page file, against cutting and writing the page file in place (300)" "$floor_rename" "—")
+
+The two fsyncs cost about ${fsync_cost} µs a paging (the difference of the
+medians).
+${calls_line}
+
 ## What the figures rest on
 
 - One paging: the program is linked statically, so no shared library is
   loaded at its start (linked against the shared libc it took about 1.5
-  times \`/bin/true\` here). The run makes about 85 system calls. A name
+  times \`/bin/true\` here). Its system calls are counted above. A name
   whose host entry is spelled in upper case, as the program creates page
   files, is found without listing its directory.
 - The cut comes first: the page file of an earlier paging is cut to
@@ -103,6 +146,22 @@ ${peak_1m} KB after 1,000,000 (target: the same).
   a torn page. A paging to a new page file does not pay it. The locks
   (an open-file-description lock and a flock) add three system calls,
   the check of the configuration for locks of others three more.
+- The floor of a safe paging (\`bench/safe_paging_floor.c\`, plain C,
+  linked statically as the program is) reads the input and the
+  configuration with one read each, opens the page directory and the page
+  file, takes both locks on the page file, writes the line into a new file
+  beside it with the page file's mode, renames that over the page file,
+  checks that the name is now the new file and writes one line of
+  transcript: what a paging that a reader never sees half done cannot do
+  without, and nothing of the editor, the screen or DOS. Its page file is
+  vornel's byte for byte (the script compares the two once). It takes
+  about 1.15 to 1.2 times \`/bin/true\` here, most of the difference in
+  the rename and in the close of the old page file, which frees the old
+  page's inode and so discards its block (\`strace -T\`). Cutting the
+  page file in place frees and discards that block in the cut instead,
+  which is why the rename costs about what the cut and write in place
+  cost. The fsyncs are not part of a paging; they are measured to show
+  what making the page durable would add.
 - A million entries: each character still goes through DOS on its own,
   but the plain characters between line ends are handed over as one run
   of such writes, which the host adds to the output buffer at once.
