@@ -131,7 +131,7 @@ TEST_F(PollingNodeTest, GetsEveryPageReportedSentWholeAsFromAWriterThatRenames) 
 
   std::map<std::string, std::set<std::string>> sent;  // by writer
   for (int round = 0; round < rounds; ++round) {
-    const std::string message = "v" + std::to_string(round);
+    const std::string message = std::string("v").append(std::to_string(round));
     put_older_page(round);
     const RunResult result = box_.run("3\r" + message + "\r");
     ASSERT_EQ(result.out, std::string(kHead) + node_entry("3") + std::string(kInstructions) +
@@ -143,7 +143,7 @@ TEST_F(PollingNodeTest, GetsEveryPageReportedSentWholeAsFromAWriterThatRenames) 
   // The same node and the same steps with a writer that writes the page under a name of its
   // own and renames it into place.
   for (int round = 0; round < rounds; ++round) {
-    const std::string message = "r" + std::to_string(round);
+    const std::string message = std::string("r").append(std::to_string(round));
     put_older_page(round);
     RunOptions options;
     options.shell = "printf 'S says: %s\\r\\n' " + message +

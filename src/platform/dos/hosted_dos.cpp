@@ -65,9 +65,8 @@ DosResult<Handle> HostedDos::open(DosPath path, Access access) {
   Drive::Place place = drives_.locate(path);
   if (place.not_ready) return {0, errors_.critical_failure(critical::not_ready, true)};
   if (!place.device && (!place.error || place.error == dos_error::file_not_found)) {
-    if (const DosResult<Handle> held = reopen_created(place.host_path, access); held.value) {
-      return held;
-    }
+    const DosResult<Handle> held = reopen_created(place.host_path, access);
+    if (held.value || held.error) return held;
   }
   if (replacements_.publish_created()) place = drives_.locate(path);
   if (place.error) return {0, errors_.fail(place.error)};
@@ -157,10 +156,15 @@ DosResult<Handle> HostedDos::add(OpenFile file) {
 }
 
 // A created file that the run closed is taken up again by the open of its
-// name; none (handle 0) when there is no such file.
+// name; none (handle 0, no error) when there is no such file. One created read-only
+// may not be opened for writing, as any other read-only file.
 DosResult<Handle> HostedDos::reopen_created(const HostPath& path, Access access) {
   std::optional<OpenFile> held = replacements_.take_created(path);
   if (!held) return {0, dos_error::none};
+  if (access == Access::write && held->replacement->opened.status.read_only) {
+    replacements_.hold_created(std::move(*held));
+    return {0, errors_.fail(dos_error::access_denied)};
+  }
   held->reads = access == Access::read;
   held->writes = access == Access::write;
   held->position = 0;

@@ -31,8 +31,9 @@ constexpr int kEndRequests[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kTerminalRequests[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 // Every other signal whose default ends the process, a failure among them:
-// the terminal is given back at once, and the process ends as the signal
-// does.
+// once the terminal is taken, it is given back at once, and the process ends
+// as the signal does. Before that there is nothing to give back, and the
+// signal's default ends the process in the same way.
 constexpr int kEndsAtOnce[] = {
     SIGQUIT,   SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGABRT, SIGTRAP,
     SIGSYS,    SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGALRM,
@@ -68,7 +69,7 @@ Signals::~Signals() {
   }
 }
 
-// The handlers of the end and the failures stay for the whole run; the
+// The handlers of the end stay for the whole run; the
 // self-pipe is made here, before any file of the program is open. A request
 // to end cuts short a call that waits (a read or a write of a FIFO or of a
 // slow device), which then serves it; the waits for input are woken by the
@@ -78,11 +79,12 @@ void Signals::catch_all(GiveBack give_back) {
   g_active_signals = this;
   if (wake_[0] < 0 && open_pipe(wake_, true) != 0) wake_[0] = wake_[1] = -1;
   catch_each(kEndRequests, on_request, 0);
-  catch_each(kEndsAtOnce, end_at_once, 0);
 }
 
 void Signals::catch_terminal_requests() {
-  if (g_active_signals == this) catch_each(kTerminalRequests, on_request, SA_RESTART);
+  if (g_active_signals != this) return;
+  catch_each(kEndsAtOnce, end_at_once, 0);
+  catch_each(kTerminalRequests, on_request, SA_RESTART);
 }
 
 void Signals::release() {

@@ -30,15 +30,14 @@ class Signals {
   Signals& operator=(const Signals&) = delete;
   ~Signals();
 
-  // Catches the signals of the process for the whole run, `give_back` called
-  // before the process ends by one. A request to end (SIGTERM, SIGHUP,
-  // SIGINT) is noted, to be served at the next wait; every other signal
-  // whose default ends the process gives the terminal back and ends it at
-  // once. A signal ignored at start stays ignored.
+  // Catches the requests to end (SIGTERM, SIGHUP, SIGINT) for the whole run,
+  // each noted, to be served at the next wait; `give_back` is called before
+  // the process ends by a signal. A signal ignored at start stays ignored.
   void catch_all(GiveBack give_back);
-  // Once the terminal is taken, and only where catch_all was called: a stop
-  // (SIGTSTP), the going on after one (SIGCONT) and a resized window
-  // (SIGWINCH) are noted as well.
+  // Once the terminal is taken, and only where catch_all was called: every
+  // other signal whose default ends the process gives the terminal back and
+  // ends it at once, and a stop (SIGTSTP), the going on after one (SIGCONT)
+  // and a resized window (SIGWINCH) are noted as well.
   void catch_terminal_requests();
   // The handlers no longer reach this object nor give anything back.
   void release();

@@ -1,6 +1,9 @@
 #include "platform/windows/files.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +30,16 @@ constexpr DWORD kWholeLow = MAXDWORD;
 constexpr DWORD kWholeHigh = MAXDWORD;
 // A line for a pipe goes out in one write up to this many bytes.
 constexpr std::size_t kWholePipeWrite = 4096;
+// The classes of file information by which Windows 10 renames and deletes a
+// file with POSIX semantics, which the headers here do not name.
+constexpr auto kDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+constexpr auto kRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+// How many own names a replacement tries before its directory is taken as
+// full of them.
+constexpr int kMostTries = 100;
+// The attributes of a file that its replacement takes after it.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
 HANDLE handle_of(dos::HostFile file) {
   return reinterpret_cast<HANDLE>(file);
@@ -47,6 +60,34 @@ OVERLAPPED overlapped_at(std::uint64_t position) {
 // The count of one read or write, as much as a DWORD holds.
 DWORD count_of(std::size_t size) {
   return static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
+}
+
+dos::HostIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& information) {
+  return {information.dwVolumeSerialNumber,
+          (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
+// Whether a call that sets a file's information failed because the system or
+// the volume has no such class or flags (a Windows before 10, FAT, a share,
+// wine), and not because of the file.
+bool unknown_to_the_volume(DWORD error) {
+  return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+         error == ERROR_INVALID_FUNCTION || error == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+// The own name of a replacement of `name`: a dot first, so that the DOS
+// never lists it, and a suffix that no other run picks at the same moment,
+// of the process, the clock and the attempt.
+std::string own_name_for(const std::string& name, int attempt) {
+  LARGE_INTEGER now{};
+  ::QueryPerformanceCounter(&now);
+  const std::uint64_t mixed = (std::uint64_t{::GetCurrentProcessId()} << 32) ^
+                              static_cast<std::uint64_t>(now.QuadPart) ^
+                              (static_cast<std::uint64_t>(attempt) * 0x9E3779B97F4A7C15u);
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string own = "." + name + ".";
+  for (std::uint64_t rest = mixed, i = 0; i < 8; ++i, rest /= 36) own += kDigits[rest % 36];
+  return own;
 }
 
 dos::HostEntry entry_of(const WIN32_FIND_DATAW& data) {
@@ -97,6 +138,24 @@ class Files final : public dos::HostFiles {
     if (working) working_ = host_path_of(*working);
   }
 
+  ~Files() override {
+    for (const auto& [path, handle] : anchors_) calls_.close_handle(handle);
+  }
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
+
+  // Windows finds every path by its names, and a directory that a handle
+  // holds without letting it be deleted cannot be moved or renamed: the
+  // directory held from the start stays where its paths lead.
+  void anchor(const HostPath& directory) override {
+    const std::wstring path = win32_path(directory);
+    if (directory.names.empty() || anchors_.contains(path)) return;
+    const HANDLE handle =
+        calls_.create_file(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) anchors_.emplace(path, handle);
+  }
+
   dos::HostResult<dos::HostOpened> open(const HostPath& path, bool write) override {
     const HANDLE handle = open_host(win32_path(path), write, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
     if (handle == INVALID_HANDLE_VALUE) return failed<dos::HostOpened>(calls_.get_last_error());
@@ -119,6 +178,108 @@ class Files final : public dos::HostFiles {
   HostError close(dos::HostFile file) override {
     if (calls_.close_handle(handle_of(file))) return HostError::none;
     return host_error(calls_.get_last_error());
+  }
+
+  // A replacement is made beside the name, in the same directory, with the
+  // attributes of the file it replaces; where the name is a link (a reparse
+  // point), none is made, and the file is written in place.
+  dos::HostResult<dos::HostReplacement> begin_replacement(const HostPath& path,
+                                                          std::optional<dos::HostFile> original,
+                                                          bool read_only) override {
+    if (path.names.empty()) return {{}, HostError::access_denied};
+    const std::wstring name = win32_path(path);
+    if (const DWORD found = calls_.get_file_attributes(name.c_str());
+        found == INVALID_FILE_ATTRIBUTES) {
+      // Missing, or gone since the open (a node took its page): the name is
+      // made anew.
+      if (const DWORD error = calls_.get_last_error(); error != ERROR_FILE_NOT_FOUND) {
+        return failed<dos::HostReplacement>(error);
+      }
+    } else if (found & FILE_ATTRIBUTE_REPARSE_POINT) {
+      return {{}, HostError::access_denied};
+    } else if (!original) {
+      return {{}, HostError::exists};
+    }
+    DWORD attributes = read_only ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+    if (original) {
+      BY_HANDLE_FILE_INFORMATION information{};
+      if (!calls_.get_file_information_by_handle(handle_of(*original), &information)) {
+        return failed<dos::HostReplacement>(calls_.get_last_error());
+      }
+      attributes = information.dwFileAttributes & kKeptAttributes;
+      if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+    }
+    HostPath own = path;
+    for (int attempt = 0; attempt < kMostTries; ++attempt) {
+      own.names.back() = own_name_for(path.names.back(), attempt);
+      const HANDLE handle =
+          calls_.create_file(win32_path(own).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                             kShareAll, nullptr, CREATE_NEW, attributes, nullptr);
+      if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = calls_.get_last_error();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+        return failed<dos::HostReplacement>(error);
+      }
+      const auto file = reinterpret_cast<dos::HostFile>(handle);
+      const dos::HostResult<dos::HostStatus> told = status(file);
+      if (!told.ok()) {
+        remove(handle);
+        calls_.close_handle(handle);
+        return {{}, HostError::access_denied};
+      }
+      const std::uint64_t ticket = next_ticket_++;
+      places_.emplace(ticket, name);
+      return {{{file, told.value, true}, ticket}, HostError::none};
+    }
+    return {{}, HostError::exists};
+  }
+
+  // The replacement takes the name by its handle, whatever its own name is
+  // by then, so that no other file that came to have that name is put in
+  // its place. With POSIX semantics (NTFS on Windows 10 from 1809) it goes
+  // over a file that is still open, as the DOS holds the one it replaces,
+  // where every handle of that file lets it be deleted, as every handle
+  // here does. Where they are unknown (an older Windows, FAT, a share,
+  // wine) the name is taken as Windows has always taken it, which a file
+  // still open refuses with `access_denied`: the DOS then writes the file
+  // in place.
+  HostError publish(const dos::HostReplacement& replacement) override {
+    const auto place = places_.find(replacement.ticket);
+    if (place == places_.end()) return HostError::access_denied;
+    const HANDLE handle = handle_of(replacement.opened.file);
+    if (!rename(handle, place->second, true)) {
+      const DWORD error = calls_.get_last_error();
+      if (!unknown_to_the_volume(error)) return host_error(error);
+      if (!rename(handle, place->second, false)) return host_error(calls_.get_last_error());
+    }
+    places_.erase(place);
+    return HostError::none;
+  }
+
+  void abandon(const dos::HostReplacement& replacement) override {
+    const auto place = places_.find(replacement.ticket);
+    if (place == places_.end()) return;
+    remove(handle_of(replacement.opened.file));
+    places_.erase(place);
+  }
+
+  // The path must open the very file that `file` is, and that file must
+  // keep a name: neither removed nor to be removed at its last close.
+  bool names(const HostPath& path, dos::HostFile file) override {
+    const HANDLE held = handle_of(file);
+    FILE_STANDARD_INFO standard{};
+    if (!calls_.get_file_information_by_handle_ex(held, FileStandardInfo, &standard,
+                                                  sizeof standard) ||
+        standard.NumberOfLinks == 0 || standard.DeletePending) {
+      return false;
+    }
+    const HANDLE named =
+        calls_.create_file(win32_path(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    const std::optional<dos::HostIdentity> found = identity(named);
+    calls_.close_handle(named);
+    return found && found == identity(held);
   }
 
   // A read at a place goes there by its OVERLAPPED offsets, whoever else
@@ -206,9 +367,7 @@ class Files final : public dos::HostFiles {
     }
     const DWORD attributes = information.dwFileAttributes;
     status.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? HostKind::directory : HostKind::regular;
-    status.identity = {
-        information.dwVolumeSerialNumber,
-        (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+    status.identity = identity_of(information);
     status.links = information.nNumberOfLinks;
     status.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
     status.read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
@@ -318,6 +477,53 @@ class Files final : public dos::HostFiles {
     return {{file, told.value}, HostError::none};
   }
 
+  std::optional<dos::HostIdentity> identity(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!calls_.get_file_information_by_handle(handle, &information)) return std::nullopt;
+    return identity_of(information);
+  }
+
+  // Gives the file of `handle` the name `to` (a full path), over a file
+  // that has it; with POSIX semantics where `posix`.
+  bool rename(HANDLE handle, const std::wstring& to, bool posix) {
+    const auto size = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+    // The name and its terminating null follow the structure.
+    std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + size);
+    auto* information = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    if (posix) {
+      information->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+    } else {
+      information->ReplaceIfExists = TRUE;
+    }
+    information->RootDirectory = nullptr;
+    information->FileNameLength = size;
+    std::memcpy(information->FileName, to.data(), size);
+    return calls_.set_file_information_by_handle(handle, posix ? kRenameInfoEx : FileRenameInfo,
+                                                 information, static_cast<DWORD>(buffer.size()));
+  }
+
+  // Removes the file of `handle` by the handle, whatever its name: at once
+  // with POSIX semantics, else at its last close, which first needs the
+  // read-only attribute that a create may have given it gone.
+  void remove(HANDLE handle) {
+    FILE_DISPOSITION_INFO_EX now{FILE_DISPOSITION_FLAG_DELETE |
+                                 FILE_DISPOSITION_FLAG_POSIX_SEMANTICS |
+                                 FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE};
+    if (calls_.set_file_information_by_handle(handle, kDispositionInfoEx, &now, sizeof now)) {
+      return;
+    }
+    FILE_BASIC_INFO basic{};
+    if (calls_.get_file_information_by_handle_ex(handle, FileBasicInfo, &basic, sizeof basic) &&
+        (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
+      // Times of zero are left as they are.
+      basic = {{}, {}, {}, {}, basic.FileAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY}};
+      if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+      calls_.set_file_information_by_handle(handle, FileBasicInfo, &basic, sizeof basic);
+    }
+    FILE_DISPOSITION_INFO at_close{TRUE};
+    calls_.set_file_information_by_handle(handle, FileDispositionInfo, &at_close, sizeof at_close);
+  }
+
   bool take_lock(HANDLE handle, DWORD flags) {
     OVERLAPPED from{};
     return calls_.lock_file_ex(handle, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, kWholeLow, kWholeHigh,
@@ -341,6 +547,12 @@ class Files final : public dos::HostFiles {
   const SystemCalls& calls_;
   // The working directory at start; none when the host cannot tell it.
   std::optional<dos::HostPath> working_;
+  // The full path of the name that each replacement not yet published or
+  // given up is to take, by its ticket.
+  std::map<std::uint64_t, std::wstring> places_;
+  std::uint64_t next_ticket_ = 1;
+  // The directories held from the start, by their full paths.
+  std::map<std::wstring, HANDLE> anchors_;
 };
 
 }  // namespace

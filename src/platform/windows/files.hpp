@@ -17,6 +17,12 @@ namespace vornel::platform::windows {
 // the whole range, which Windows enforces against every other handle, this
 // process's own included.
 //
+// A replacement is made under its own name in the directory of the name it
+// replaces, and takes that name by its handle. Windows puts it over a file
+// that is still open only with POSIX semantics (NTFS on Windows 10 from
+// 1809); elsewhere, wine too, publishing over the file that the DOS holds
+// open is refused, and the DOS writes that file in place.
+//
 // Every Win32 call is made through `calls`, which must outlive the files.
 std::unique_ptr<dos::HostFiles> host_files(const SystemCalls& calls);
 

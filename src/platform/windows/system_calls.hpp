@@ -33,6 +33,11 @@ struct SystemCalls {
   std::function<DWORD(HANDLE handle)> get_file_type = ::GetFileType;
   std::function<BOOL(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION information)>
       get_file_information_by_handle = ::GetFileInformationByHandle;
+  std::function<BOOL(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size)>
+      get_file_information_by_handle_ex = ::GetFileInformationByHandleEx;
+  // Renames a file by its handle, marks it to be deleted, sets its attributes.
+  std::function<BOOL(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size)>
+      set_file_information_by_handle = ::SetFileInformationByHandle;
   std::function<HANDLE(LPCWSTR pattern, FINDEX_INFO_LEVELS level, LPVOID data,
                        FINDEX_SEARCH_OPS search, LPVOID filter, DWORD flags)>
       find_first_file_ex = ::FindFirstFileExW;

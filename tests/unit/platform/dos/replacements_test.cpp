@@ -174,5 +174,20 @@ TEST(Replacements, ACreatedFileClosedIsPublishedByTheNextCallOrTheEnd) {
   EXPECT_EQ(run.files.read_file("NODES/PAGE.004"), "");
 }
 
+// A file created read-only and closed may be opened again for reading, but
+// not for writing.
+TEST(Replacements, ACreatedReadOnlyFileIsNotOpenedAgainForWriting) {
+  MemoryDos run;
+  run.files.make_directory("NODES");
+  const DosResult<Handle> made = run.dos.create(kPage, 0x01);
+  ASSERT_EQ(run.dos.close(made.value), dos_error::none);
+
+  EXPECT_EQ(run.dos.open(kPage, Access::write).error, dos_error::access_denied);
+  const DosResult<Handle> read = run.dos.open(kPage, Access::read);
+  EXPECT_EQ(read.error, dos_error::none);
+  EXPECT_EQ(run.dos.close(read.value), dos_error::none);
+  EXPECT_TRUE(run.files.exists("NODES/PAGE.003"));
+}
+
 }  // namespace
 }  // namespace vornel::platform::dos

@@ -86,8 +86,8 @@ TEST(WindowsDos, TheRunThatHoldsAFileMayOpenItAgain) {
   EXPECT_TRUE(other.dos.open({kPage}, Access::write).ok());
 }
 
-// A create empties the file before anything is written, unless another
-// program holds it: then the file stays as it is.
+// A create empties the file at its close, unless another program holds it:
+// then the file stays as it is. Until the close the file keeps its bytes.
 TEST(WindowsDos, CreateEmptiesAFileOnlyWhenNoOneHoldsIt) {
   SimProgram p;
   p.file("PAGE.003", "another's page\r\n");
@@ -103,8 +103,10 @@ TEST(WindowsDos, CreateEmptiesAFileOnlyWhenNoOneHoldsIt) {
 
   const auto again = dos.create({kPage}, 0);
   ASSERT_TRUE(again.ok());
-  EXPECT_EQ(p.read("PAGE.003"), "");
+  EXPECT_EQ(std::filesystem::file_size(p.dir.path() / "WORK/PAGE.003"),
+            std::string_view("another's page\r\n").size());
   dos.close(again.value);
+  EXPECT_EQ(p.read("PAGE.003"), "");
 }
 
 struct CutCase {

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/windows/dos_run.hpp"
 #include "support/paging_run.hpp"
@@ -34,7 +36,8 @@ BOOL fails(DWORD error) {
 }
 
 // A paging of node 3 whose Win32 calls a test may replace, knowing which
-// handles are the page file's.
+// handles are the page file's: those of the file and of the new file that is
+// to replace it.
 struct FaultyHost {
   FaultyHost() {
     calls().create_file = [this, real = calls().create_file](
@@ -42,7 +45,9 @@ struct FaultyHost {
                               LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
                               HANDLE template_file) {
       const HANDLE handle = real(path, access, share, security, disposition, flags, template_file);
-      if (handle != INVALID_HANDLE_VALUE && is_page_file(path)) page_file_.insert(handle);
+      if (handle != INVALID_HANDLE_VALUE && (is_page_file(path) || is_replacement(path))) {
+        page_file_.insert(handle);
+      }
       return handle;
     };
     calls().close_handle = [this, real = calls().close_handle](HANDLE handle) {
@@ -53,6 +58,9 @@ struct FaultyHost {
 
   SystemCalls& calls() { return paging.sim.sim.calls; }
   static bool is_page_file(std::wstring_view path) { return path.ends_with(L"\\NODES\\PAGE.003"); }
+  static bool is_replacement(std::wstring_view path) {
+    return path.find(L"\\NODES\\.PAGE.003.") != std::wstring_view::npos;
+  }
   static bool is_page_directory(std::wstring_view pattern) {
     return pattern.ends_with(L"\\NODES\\*");
   }
@@ -67,6 +75,16 @@ struct FaultyHost {
     };
   }
 
+  // What the page directory holds but the page file.
+  std::vector<std::string> others_in_page_directory() const {
+    std::vector<std::string> others;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(paging.sim.dir.path() / "WORK/NODES")) {
+      if (entry.path().filename() != "PAGE.003") others.push_back(entry.path().filename().string());
+    }
+    return others;
+  }
+
   void expect_ending(std::string_view shown) {
     EXPECT_EQ(paging.run(), std::string(kTranscriptToMessage) + std::string(shown));
     EXPECT_TRUE(page_file_.empty()) << "a handle of the page file was left open";
@@ -77,11 +95,12 @@ struct FaultyHost {
 };
 
 // No room left on the disk ends the write short, which is how DOS tells a
-// full disk; what fit stays.
-TEST(WinSystemCallFaults, NoRoomLeftIsDiskFullKeepingWhatFit) {
+// full disk; the older page stays.
+TEST(WinSystemCallFaults, NoRoomLeftIsDiskFullKeepingTheOlderPage) {
   for (const DWORD error : {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL}) {
     SCOPED_TRACE(error);
     FaultyHost host;
+    host.paging.sim.file("NODES/PAGE.003", std::string(kOlderPage));
     host.write_page_file_by([error, real = host.calls().write_file](HANDLE handle, LPCVOID bytes,
                                                                     DWORD count, LPDWORD done,
                                                                     LPOVERLAPPED at) {
@@ -93,12 +112,13 @@ TEST(WinSystemCallFaults, NoRoomLeftIsDiskFullKeepingWhatFit) {
     });
 
     host.expect_ending(report("Disk full", "01F4"));
-    EXPECT_EQ(host.paging.page_file(), kPage.substr(0, 10));
+    EXPECT_EQ(host.paging.page_file(), kOlderPage);
+    EXPECT_EQ(host.others_in_page_directory(), std::vector<std::string>{});
   }
 }
 
 // A disk that fails to write is a general failure, reported once at the
-// close that writes the page line out.
+// close that writes the page line out; no page is left of it.
 TEST(WinSystemCallFaults, AFailingDiskIsDeviceIoError) {
   for (const DWORD error : {ERROR_CRC, ERROR_WRITE_FAULT, ERROR_GEN_FAILURE, ERROR_IO_DEVICE}) {
     SCOPED_TRACE(error);
@@ -109,7 +129,8 @@ TEST(WinSystemCallFaults, AFailingDiskIsDeviceIoError) {
     });
 
     host.expect_ending(report("Device I/O error", "01F4"));
-    EXPECT_EQ(host.paging.page_file(), "");
+    EXPECT_FALSE(host.paging.page_file_exists());
+    EXPECT_EQ(host.others_in_page_directory(), std::vector<std::string>{});
   }
 }
 
@@ -147,7 +168,7 @@ TEST_P(NoHandleLeft, IsTooManyFiles) {
                                    LPCWSTR path, DWORD access, DWORD share,
                                    LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
                                    HANDLE template_file) {
-      if (!FaultyHost::is_page_file(path)) {
+      if (!FaultyHost::is_page_file(path) && !FaultyHost::is_replacement(path)) {
         return real(path, access, share, security, disposition, flags, template_file);
       }
       ::SetLastError(ERROR_TOO_MANY_OPEN_FILES);
