@@ -84,7 +84,15 @@ TEST(NodeEntries, TwoFieldsAreRefusedWithRedoFromStart) {
                             sent_report(" 2 "));
 }
 
+// A 70,000-character item costs little more than an ordinary paging: under 16 MB in all,
+// and, where the sanitizers' own allocator stands under the program, within 4 MB of an
+// ordinary paging in the same build.
 TEST(LongConfigurationItem, EndsWithAnErrorInLittleMemory) {
+  Sandbox ordinary;
+  ordinary.write_config(configuration("NODES\\"));
+  ordinary.make_dir("NODES");
+  const RunResult paging = ordinary.run("3\rHello\r");
+  ASSERT_EQ(paging.out, sent_transcript()) << describe(paging);
   Sandbox box;
   box.write_config(std::string(70000, 'A') + "\r\nSysop\r\n8\r\n");
   const RunResult result = box.run("");
@@ -94,7 +102,10 @@ TEST(LongConfigurationItem, EndsWithAnErrorInLittleMemory) {
   const bool too_long = split_report(result.out, "Illegal function call").has_value();
   EXPECT_TRUE(out_of_space || too_long) << result.out;
   EXPECT_TRUE(result.out.starts_with("\r\n\r\n")) << "one blank line before the report";
-  EXPECT_LT(result.max_rss_kb, 16 * 1024);
+  EXPECT_LT(result.max_rss_kb, paging.max_rss_kb + 4 * 1024);
+  if (!VORNEL_SANITIZED) {
+    EXPECT_LT(result.max_rss_kb, 16 * 1024);
+  }
 }
 
 }  // namespace
