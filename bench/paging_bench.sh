@@ -104,7 +104,7 @@ times compared.
 | what (pairs of runs) | anchor | vornel | ratio | target |
 |----------------------|--------|--------|-------|--------|
 $(row "one paging against \`/bin/true\` (300)" "$one" "at most 1.2")
-$(row "one paging against the safe-paging floor (300)" "$one_floor" "—")
+$(row "one paging against the safe-paging floor (300)" "$one_floor" "at most 1.05")
 $(row "1,000,000 rejected entries from a file, against awk printing the same transcript (15)" "$file" "below 1")
 $(row "the same from a pipe, \`cat file \| vornel\` against \`cat file \| awk …\` (15)" "$pipe" "below 1")
 
@@ -130,22 +130,30 @@ ${calls_line}
   times \`/bin/true\` here). Its system calls are counted above. A name
   whose host entry is spelled in upper case, as the program creates page
   files, is found without listing its directory.
-- The cut comes first: the page file of an earlier paging is cut to
-  nothing before the new line is written, so that node software reading
-  it meanwhile finds the old page, nothing, or the new line, never the new
-  line over the old page's tail. That order has a price on ext4, the file
-  system these figures come from, which is mounted with \`discard\`: the
-  cut frees the old page's block and discards it at once (about 250 µs,
-  measured with a small program that only opens, cuts, writes and
-  closes), and a file cut to nothing and written again is flushed at its
-  close (the replace-by-truncate heuristic, about 70 µs more). Together
-  they cost about a third of a \`/bin/true\`, which is why one paging
-  over an existing page file lies above the 1.2 aimed at. The order
-  before, writing over the old page and cutting at the new length
-  afterwards, took about 1.04 times \`/bin/true\` but let a reader see
-  a torn page. A paging to a new page file does not pay it. The locks
-  (an open-file-description lock and a flock) add three system calls,
-  the check of the configuration for locks of others three more.
+- The page is written into a new file beside the page file and renamed
+  over it, so that node software reading meanwhile finds the old page or
+  the new one whole. That has a price on ext4, the file system these
+  figures come from, which is mounted with \`discard\`: the rename frees
+  the old page's inode at the close of the old file, which discards its
+  block at once (\`strace -T\`), as a cut in place did in the cut. The
+  rename costs what cutting and writing in place costs (the second table),
+  and a paging with it against the same paging written in place took 1.00
+  to 1.04 times as long in paired runs. This is why one paging over an
+  existing page file lies above the 1.2 aimed at against \`/bin/true\`.
+  The locks (an open-file-description lock and a flock) add three system
+  calls, the check of the configuration for locks of others three more.
+- The target against the safe-paging floor is not met: the floor makes
+  about 33 system calls and touches about 26 pages, a paging about 80 and
+  58. What lies between is the program's own start-up (its signal
+  handlers, its standard handles looked at, the configuration's directory
+  listed for a name in lower case, the drives' directories held) and the
+  size of the program, not the paging itself.
+- An fsync of the new file and of its directory would make a page survive
+  a crash of the machine, at about 1.6 times the floor's whole cost here.
+  A page is read by its node within a second or two and is stale after a
+  crash, and ext4 starts writing out a file renamed over another at the
+  rename (its \`auto_da_alloc\` heuristic), which makes an empty page after
+  a crash unlikely: the program does not fsync.
 - The floor of a safe paging (\`bench/safe_paging_floor.c\`, plain C,
   linked statically as the program is) reads the input and the
   configuration with one read each, opens the page directory and the page
