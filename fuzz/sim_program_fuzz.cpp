@@ -143,30 +143,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t flags = input.byte();
   fresh_disk((flags & 32) == 0);
   const int descriptors_before = open_descriptors();
-  testing::HostDirectorySim sim(disk().path().string(), (disk().path() / "WORK").string());
-  sim.dos.set_version(version);
-  sim.machine.set_coprocessor((flags & 8) == 0);
-  if ((flags & 16) != 0) sim.keyboard.set_machine(0xFE, 0x00);
-  set_machine(input, sim);
-  const bool close_fails = plan_faults(input, sim.dos.faults());
-  disk().write("WORK/oxvrnl.cfg", std::string(input.take(input.word())));
-  if ((flags & 1) == 0) {
-    sim.dos.redirect_input(std::string(input.rest()));
-  } else {
-    while (!input.empty()) sim.keyboard.press(input.word());
-  }
-  if ((flags & 2) == 0) sim.dos.redirect_output();
-  sim.keyboard.set_typing((flags & 4) != 0 ? platform::sim::SimKeyboard::Typing::ahead
-                                           : platform::sim::SimKeyboard::Typing::by_hand);
+  bool close_fails = false;
+  {
+    // The host holds the drives' directories while the DOS lives, and the
+    // DOS publishes at its end what it still holds back: every host file is
+    // to be closed once both are gone.
+    testing::HostDirectorySim sim(disk().path().string(), (disk().path() / "WORK").string());
+    sim.dos.set_version(version);
+    sim.machine.set_coprocessor((flags & 8) == 0);
+    if ((flags & 16) != 0) sim.keyboard.set_machine(0xFE, 0x00);
+    set_machine(input, sim);
+    close_fails = plan_faults(input, sim.dos.faults());
+    disk().write("WORK/oxvrnl.cfg", std::string(input.take(input.word())));
+    if ((flags & 1) == 0) {
+      sim.dos.redirect_input(std::string(input.rest()));
+    } else {
+      while (!input.empty()) sim.keyboard.press(input.word());
+    }
+    if ((flags & 2) == 0) sim.dos.redirect_output();
+    sim.keyboard.set_typing((flags & 4) != 0 ? platform::sim::SimKeyboard::Typing::ahead
+                                             : platform::sim::SimKeyboard::Typing::by_hand);
 
-  Program program(sim.platform());
-  const auto vectors_before = sim.machine.addresses();
-  try {
-    run_program(program);
-  } catch (const RuntimeError&) {
-    // Nothing should come out of the ending; check_ending tells what it left.
+    Program program(sim.platform());
+    const auto vectors_before = sim.machine.addresses();
+    try {
+      run_program(program);
+    } catch (const RuntimeError&) {
+      // Nothing should come out of the ending; check_ending tells what it left.
+    }
+    check_ending(sim, program, vectors_before);
   }
-  check_ending(sim, program, vectors_before);
   fuzzing::require(close_fails || open_descriptors() == descriptors_before,
                    "a host file left open");
   return 0;
