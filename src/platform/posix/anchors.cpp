@@ -26,8 +26,10 @@ Anchors::~Anchors() {
   for (const auto& [names, fd] : held_) calls_.close(fd);
 }
 
+// The root of the tree cannot be moved: the paths from it go by their
+// names, as an emulator that puts a tree of its own under "/" finds them.
 void Anchors::hold(const dos::HostPath& directory) {
-  if (held_.contains(directory.names)) return;
+  if (directory.names.empty() || held_.contains(directory.names)) return;
   const Found found = find(directory);
   if (!found.ok()) return;
   const int fd = calls_.openat(found.directory(), found.path().c_str(), kDirectoryFlags, 0);
