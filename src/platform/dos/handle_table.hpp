@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/dos.hpp"
@@ -35,8 +36,10 @@ struct OpenFile {
   // until then.
   std::optional<HostReplacement> replacement;
   std::optional<HostFile> original;
-  // The replacement is a missing file's, and this is the create's handle.
+  // The replacement is a missing file's, and this is the create's handle;
+  // the full DOS path the create was given.
   bool created = false;
+  std::string dos_path;
   // A write to the replacement failed or fell short, or none could be made
   // for want of room: nothing is published, and the old file stays whole.
   bool unpublishable = false;

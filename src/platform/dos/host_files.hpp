@@ -56,6 +56,8 @@ enum class HostError : std::uint8_t {
   not_ready,          // the drive holds no medium, or is gone
   no_device,          // a device or a pipe with no one at its other end
   io_error,           // the hardware failed
+  stale,              // gone from a network share since it was looked up: a new lookup may
+                      // find it again, or find it gone
 };
 
 // What a host entry is.

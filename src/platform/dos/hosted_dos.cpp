@@ -16,6 +16,11 @@ std::uint8_t drive_of(DosPath path) {
   return static_cast<std::uint8_t>(upper(path.path[0]) - 'A');
 }
 
+// What an open or a create that met a file gone stale on a network share
+// returns, for it to be made once more after a fresh lookup; never a DOS
+// error.
+constexpr std::uint16_t kLookAgain = 0xFFFF;
+
 OpenFile opened(HostFile host, bool reads, bool writes) {
   OpenFile file;
   file.host = host;
@@ -57,22 +62,38 @@ void HostedDos::close_host_files(const OpenFile& file) {
 }
 
 void HostedDos::before_other_files() {
+  missing_.reset();
   if (standard_) standard_->before_other_files();
 }
 
+// A file that went stale on a network share between its lookup and its open
+// or its lock (another machine removed or replaced it) is looked up and
+// opened once more, as a program that knows such shares does; only a
+// second time is it an error.
 DosResult<Handle> HostedDos::open(DosPath path, Access access) {
   before_other_files();
+  const DosResult<Handle> held = reopen(replacements_.take_created(path.path), access);
+  if (held.value || held.error) return held;
+  const DosResult<Handle> first = open_once(path, access, false);
+  return first.error == kLookAgain ? open_once(path, access, true) : first;
+}
+
+DosResult<Handle> HostedDos::open_once(DosPath path, Access access, bool last_look) {
   Drive::Place place = drives_.locate(path);
   if (place.not_ready) return {0, errors_.critical_failure(critical::not_ready, true)};
   if (!place.device && (!place.error || place.error == dos_error::file_not_found)) {
-    const DosResult<Handle> held = reopen_created(place.host_path, access);
+    const DosResult<Handle> held = reopen(replacements_.take_created(place.host_path), access);
     if (held.value || held.error) return held;
   }
   if (replacements_.publish_created()) place = drives_.locate(path);
+  if (place.error == dos_error::file_not_found) {
+    missing_ = Missing{std::string(path.path), std::string(path.written), path.relative, place};
+  }
   if (place.error) return {0, errors_.fail(place.error)};
   if (place.device) return open_device(*place.device);
   const bool write = access == Access::write;
   const HostResult<HostOpened> host = files_.open(place.host_path, write);
+  if (host.error == HostError::stale && !last_look) return {0, kLookAgain};
   if (!host.ok()) return {0, errors_.from_host(host.error)};
   const HostStatus& status = host.value.status;
   if (status.kind == HostKind::directory ||
@@ -90,6 +111,7 @@ DosResult<Handle> HostedDos::open(DosPath path, Access access) {
     // handler may abandon the call there.
     if (const HostError refused = take_shared_file(file, access); refused != HostError::none) {
       files_.close(host.value.file);
+      if (refused == HostError::stale && !last_look) return {0, kLookAgain};
       return {0, sharing_refusal(refused)};
     }
   } else if (status.kind == HostKind::pipe && write) {
@@ -155,11 +177,11 @@ DosResult<Handle> HostedDos::add(OpenFile file) {
   return {0, errors_.fail(dos_error::too_many_open_files)};
 }
 
-// A created file that the run closed is taken up again by the open of its
-// name; none (handle 0, no error) when there is no such file. One created read-only
+// A created file that the run closed, `held`, is taken up again by the open
+// of its name, as the create named it or where it lies on the host; none
+// (handle 0, no error) when there is no such file. One created read-only
 // may not be opened for writing, as any other read-only file.
-DosResult<Handle> HostedDos::reopen_created(const HostPath& path, Access access) {
-  std::optional<OpenFile> held = replacements_.take_created(path);
+DosResult<Handle> HostedDos::reopen(std::optional<OpenFile> held, Access access) {
   if (!held) return {0, dos_error::none};
   if (access == Access::write && held->replacement->opened.status.read_only) {
     replacements_.hold_created(std::move(*held));
@@ -172,10 +194,25 @@ DosResult<Handle> HostedDos::reopen_created(const HostPath& path, Access access)
   return add(std::move(*held));
 }
 
+// A create that follows the open of the same name which found it missing
+// (the way a file is made) goes by what that open found, and lists no
+// directory again.
 DosResult<Handle> HostedDos::create(DosPath path, std::uint8_t attributes) {
+  std::optional<Missing> known = std::exchange(missing_, std::nullopt);
+  if (known && (known->path != path.path || known->written != path.written ||
+                known->relative != path.relative)) {
+    known.reset();
+  }
   before_other_files();
   replacements_.publish_created();
-  const Drive::Place place = drives_.locate(path);
+  const DosResult<Handle> first =
+      create_once(path, attributes, known ? &known->place : nullptr, false);
+  return first.error == kLookAgain ? create_once(path, attributes, nullptr, true) : first;
+}
+
+DosResult<Handle> HostedDos::create_once(DosPath path, std::uint8_t attributes,
+                                         const Drive::Place* known, bool last_look) {
+  const Drive::Place place = known ? *known : drives_.locate(path);
   if (place.not_ready) return {0, errors_.critical_failure(critical::not_ready, true)};
   if (place.error && place.error != dos_error::file_not_found) {
     return {0, errors_.fail(place.error)};
@@ -184,10 +221,12 @@ DosResult<Handle> HostedDos::create(DosPath path, std::uint8_t attributes) {
   if (place.error == dos_error::file_not_found) {
     if (std::optional<OpenFile> made = replacements_.create(place.host_path, attributes & 0x01)) {
       made->information = drive_of(path);
+      made->dos_path = path.path;
       return add(std::move(*made));
     }
   }
   const HostResult<HostOpened> host = files_.create(place.host_path, attributes & 0x01);
+  if (host.error == HostError::stale && !last_look) return {0, kLookAgain};
   if (!host.ok()) {
     // No room for one more directory entry.
     if (host.error == HostError::no_room) {
@@ -218,6 +257,7 @@ DosResult<Handle> HostedDos::create(DosPath path, std::uint8_t attributes) {
   }
   if (const HostError error = empty_unless_held(file, status); error != HostError::none) {
     files_.close(host.value.file);
+    if (error == HostError::stale && !last_look) return {0, kLookAgain};
     return {0, errors_.from_host(error)};
   }
   return add(std::move(file));
@@ -262,6 +302,7 @@ void HostedDos::hand_on_lock(Handle closed) {
 }
 
 std::uint16_t HostedDos::close(Handle handle) {
+  missing_.reset();
   OpenFile* file = handles_.find(handle);
   if (!file) return handle <= 2 ? dos_error::none : errors_.fail(dos_error::invalid_handle);
   std::uint16_t error = dos_error::none;

@@ -78,7 +78,10 @@ class HostedDos final : public ConsoleDos {
   DosResult<std::uint16_t> read_standard(Handle handle, std::span<std::uint8_t> into);
   DosResult<std::uint16_t> write_standard(Handle handle, std::span<const std::uint8_t> bytes);
   std::uint16_t cut(Handle handle, OpenFile& file);
-  DosResult<Handle> reopen_created(const HostPath& path, Access access);
+  DosResult<Handle> reopen(std::optional<OpenFile> held, Access access);
+  DosResult<Handle> open_once(DosPath path, Access access, bool last_look);
+  DosResult<Handle> create_once(DosPath path, std::uint8_t attributes, const Drive::Place* known,
+                                bool last_look);
   void close_host_files(const OpenFile& file);
   DosResult<std::uint16_t> add_to_line(OpenFile& file, std::span<const std::uint8_t> bytes);
   std::uint16_t write_line_out(OpenFile& file);
@@ -93,6 +96,14 @@ class HostedDos final : public ConsoleDos {
   StandardStreams* standard_;
   HandleTable handles_;
   Replacements replacements_;
+  // What the last open found missing, for the create that follows it.
+  struct Missing {
+    std::string path;
+    std::string written;
+    bool relative;
+    Drive::Place place;
+  };
+  std::optional<Missing> missing_;
   mutable std::array<std::optional<bool>, 3> standard_is_console_;
   bool break_checking_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <utility>
 
 namespace vornel::platform::dos {
@@ -13,7 +14,12 @@ HostError Replacements::begin(OpenFile& file) {
     file.written_in_place = true;
     return HostError::none;
   }
-  const HostResult<HostReplacement> made = files_.begin_replacement(*file.path, *file.host, false);
+  HostResult<HostReplacement> made = files_.begin_replacement(*file.path, *file.host, false);
+  // The file went stale on a network share since its open: another machine
+  // removed it, and the page is made anew at its name.
+  if (made.error == HostError::stale) {
+    made = files_.begin_replacement(*file.path, std::nullopt, false);
+  }
   switch (made.error) {
     case HostError::none:
       // The original's lock keeps out every other writer until the new
@@ -133,8 +139,16 @@ bool Replacements::names_written_file(const OpenFile& file) {
 }
 
 std::optional<OpenFile> Replacements::take_created(const HostPath& path) {
-  const auto found =
-      std::ranges::find_if(created_, [&](const OpenFile& file) { return file.path == path; });
+  return take_first([&](const OpenFile& file) { return file.path == path; });
+}
+
+std::optional<OpenFile> Replacements::take_created(std::string_view dos_path) {
+  return take_first([&](const OpenFile& file) { return file.dos_path == dos_path; });
+}
+
+std::optional<OpenFile> Replacements::take_first(
+    const std::function<bool(const OpenFile&)>& wanted) {
+  const auto found = std::ranges::find_if(created_, wanted);
   if (found == created_.end()) return std::nullopt;
   OpenFile file = std::move(*found);
   created_.erase(found);

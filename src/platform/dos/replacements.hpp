@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos/dos_errors.hpp"
@@ -47,12 +49,15 @@ class Replacements {
 
   // A created file closed before anything else happened: held back, open.
   void hold_created(OpenFile file) { created_.push_back(std::move(file)); }
-  // The held-back file of `path`, taken up again by an open.
+  // The held-back file of `path`, or of the DOS path `dos_path` the create
+  // was given, taken up again by an open.
   std::optional<OpenFile> take_created(const HostPath& path);
+  std::optional<OpenFile> take_created(std::string_view dos_path);
   // Publishes every held-back file and closes it; whether there was one.
   bool publish_created();
 
  private:
+  std::optional<OpenFile> take_first(const std::function<bool(const OpenFile&)>& wanted);
   std::uint16_t write_in_place(OpenFile& file);
   std::uint16_t copy_into(HostFile from, HostFile to);
   bool names_written_file(const OpenFile& file);

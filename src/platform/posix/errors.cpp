@@ -22,6 +22,7 @@ constexpr Meaning kMeanings[] = {
     {ENOSPC, HostError::no_room},       {EDQUOT, HostError::no_room},
     {EFBIG, HostError::no_room},        {EROFS, HostError::write_protected},
     {ENXIO, HostError::no_device},      {EIO, HostError::io_error},
+    {ESTALE, HostError::stale},
 };
 
 }  // namespace

@@ -149,6 +149,7 @@ void MemoryFiles::add_drive(dos::HostDrive drive) {
 }
 
 std::optional<HostError> MemoryFiles::fault(Primitive primitive) {
+  ++calls_[primitive];
   const auto failure = failures_.extract(primitive);
   return failure ? std::optional(failure.mapped()) : std::nullopt;
 }

@@ -100,6 +100,11 @@ class MemoryFiles final : public dos::HostFiles {
   // The next call of `primitive` fails with `error` and does nothing (but a
   // close, which closes all the same).
   void fail_next(Primitive primitive, dos::HostError error) { failures_[primitive] = error; }
+  // How many calls of `primitive` were made.
+  std::size_t calls(Primitive primitive) const {
+    const auto found = calls_.find(primitive);
+    return found == calls_.end() ? 0 : found->second;
+  }
 
   dos::HostResult<dos::HostOpened> open(const dos::HostPath& path, bool write) override;
   dos::HostResult<dos::HostOpened> create(const dos::HostPath& path, bool read_only) override;
@@ -183,6 +188,7 @@ class MemoryFiles final : public dos::HostFiles {
   std::map<std::vector<std::string>, std::shared_ptr<Entry>> anchors_;
   std::uint64_t next_ticket_ = 1;
   std::map<Primitive, dos::HostError> failures_;
+  std::map<Primitive, std::size_t> calls_;
   std::optional<dos::HostPath> working_;
   std::vector<dos::HostDrive> drives_;
   dos::HostFile next_handle_ = 100;

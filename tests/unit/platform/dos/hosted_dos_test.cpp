@@ -217,5 +217,37 @@ TEST(HostedDos, ARelativeNameStaysInTheCurrentDirectoryWhenItsTreeIsMoved) {
   EXPECT_EQ(run.files.read_file("BBS/NODES/PAGE.003"), "absolute");
 }
 
+// A file gone stale on a network share between its lookup and its open or
+// its lock is looked up and opened once more; a second time is an error.
+TEST(HostedDos, AStaleFileIsOpenedOnceMore) {
+  struct Case {
+    const char* name;
+    std::vector<MemoryFiles::Primitive> stale;
+    std::uint16_t error;
+  };
+  const Case cases[] = {
+      {"at the open", {MemoryFiles::Primitive::open}, dos_error::none},
+      {"at the lock", {MemoryFiles::Primitive::lock}, dos_error::none},
+      {"at the open, then the lock",
+       {MemoryFiles::Primitive::open, MemoryFiles::Primitive::lock},
+       dos_error::access_denied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryDos run;
+    run.files.write_file("PAGE.001", "older");
+    for (const MemoryFiles::Primitive primitive : c.stale) {
+      run.files.fail_next(primitive, HostError::stale);
+    }
+    const DosResult<Handle> opened = run.dos.open({"C:\\PAGE.001"}, Access::write);
+    EXPECT_EQ(opened.error, c.error);
+    EXPECT_EQ(run.files.calls(MemoryFiles::Primitive::open), 2u);
+    if (opened.error == dos_error::none) {
+      EXPECT_EQ(run.dos.close(opened.value), dos_error::none);
+    }
+    EXPECT_EQ(run.files.open_files(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace vornel::platform::dos

@@ -189,5 +189,18 @@ TEST(Replacements, ACreatedReadOnlyFileIsNotOpenedAgainForWriting) {
   EXPECT_TRUE(run.files.exists("NODES/PAGE.003"));
 }
 
+// A missing page file is looked for once: the create goes by what the open
+// found, and the open after it takes up the created file by its name.
+TEST(Replacements, AMissingPageListsItsDirectoryOnce) {
+  MemoryDos run;
+  run.files.make_directory("NODES");
+
+  const Paging paging = page(run);
+
+  EXPECT_EQ(paging.closed, dos_error::none);
+  EXPECT_EQ(run.files.read_file("NODES/PAGE.003"), kNewer);
+  EXPECT_EQ(run.files.calls(MemoryFiles::Primitive::list), 1u);
+}
+
 }  // namespace
 }  // namespace vornel::platform::dos
