@@ -245,12 +245,14 @@ std::string describe(const RunResult& result) {
   return text.str();
 }
 
-Sandbox::Sandbox() {
+Sandbox::Sandbox() : Sandbox(fs::path()) {}
+
+Sandbox::Sandbox(const fs::path& work) {
   std::string pattern = (fs::temp_directory_path() / "vnXXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) fail("mkdtemp");
   root_ = pattern;
-  work_ = root_ / "work";
-  fs::create_directory(work_);
+  work_ = work.empty() ? root_ / "work" : work;
+  fs::create_directories(work_);
 }
 
 Sandbox::~Sandbox() {

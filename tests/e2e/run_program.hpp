@@ -69,6 +69,11 @@ int status_told_by(std::string_view transcript);
 class Sandbox {
  public:
   Sandbox();
+  // A sandbox whose working directory is `work`, made where it is missing (a directory on a
+  // shared file system, which another sandbox may see through another mount) and left as it
+  // is when the sandbox goes; the files of its standard handles lie in a temporary directory
+  // of its own.
+  explicit Sandbox(const std::filesystem::path& work);
   ~Sandbox();
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
