@@ -12,6 +12,10 @@ DEB_PACKAGES := $(BUILD_PACKAGES) build-essential debhelper dpkg-dev lintian
 PACKAGE_CHECK_PACKAGES := $(DEB_PACKAGES) man-db mandoc
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang libclang-rt-dev libvterm-dev pkg-config
 VALGRIND_PACKAGES := $(BUILD_PACKAGES) valgrind
+# A GlusterFS volume served and mounted twice on this machine, each mount in
+# a network namespace of its own, for the tests of two machines sharing one
+# installation.
+SHARED_PACKAGES := glusterfs-server glusterfs-client iproute2
 PORTABLE_PACKAGES := g++-mingw-w64-x86-64-posix
 # The Windows program is cross-built with mingw-w64 (GoogleTest for it from
 # Debian's sources); its archive needs zip and mandoc; its tests run under
@@ -64,7 +68,7 @@ endef
 
 .PHONY: build run run-drive test check-includes check-portable test-asan test-cross windows test-windows windows-zip \
 	bench fuzz valgrind install deb package-check terminal-checks build-deps test-deps cross-deps bench-deps fuzz-deps \
-	valgrind-deps portable-deps windows-deps windows-zip-deps windows-test-deps deb-deps package-check-deps clean
+	valgrind-deps shared-deps test-shared portable-deps windows-deps windows-zip-deps windows-test-deps deb-deps package-check-deps clean
 
 build: build-deps
 	cmake --preset release
@@ -125,6 +129,9 @@ fuzz-deps:
 
 valgrind-deps:
 	$(call install_packages,$(VALGRIND_PACKAGES))
+
+shared-deps:
+	$(call install_packages,$(SHARED_PACKAGES))
 
 portable-deps:
 	$(call install_packages,$(PORTABLE_PACKAGES))
@@ -188,6 +195,21 @@ test-windows: windows-zip windows-test-deps
 	cmake --preset windows-e2e
 	cmake --build --preset windows-e2e
 	tools/test_windows.sh $(WINDOWS_ZIP)
+
+# The end-to-end tests of two machines sharing one installation: a
+# GlusterFS volume with its default options, served and mounted twice on
+# this machine, each client in a network namespace of its own
+# (tools/shared_fs.sh), the tests given the two mount points. The volume
+# goes down again however the tests end.
+test-shared: test-deps shared-deps
+	cmake --preset debug
+	cmake --build --preset debug
+	@trap 'tools/shared_fs.sh down' EXIT; trap 'exit 130' INT TERM; \
+	mounts=$$(tools/shared_fs.sh up) || exit 1; \
+	one=$$(echo "$$mounts" | sed -n 1p); two=$$(echo "$$mounts" | sed -n 2p); \
+	[ -n "$$one" ] && [ -n "$$two" ] || { echo "test-shared: no mounts" >&2; exit 1; }; \
+	VORNEL_SHARED_MOUNT_1="$$one" VORNEL_SHARED_MOUNT_2="$$two" \
+	  build/debug/tests/vornel_e2e --gtest_filter='SharedInstallation*'
 
 # The whole suite under the address and undefined-behaviour sanitizers.
 test-asan: test-deps

@@ -537,7 +537,8 @@ class LockError : public HostFault, public ::testing::WithParamInterface<LockErr
 
 // A lock that cannot be taken is told by its kind: held by another, refused; a file system
 // that keeps no locks, written all the same; a call cut short by a signal, made once more;
-// any other failure, refused. A refused page leaves the older one whole.
+// a file gone stale on a network share, looked up again and then made anew; any other
+// failure, refused. A refused page leaves the older one whole.
 TEST_P(LockError, IsToldByItsKind) {
   const LockErrorCase& c = GetParam();
   box_.make_dir("NODES");
@@ -561,7 +562,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LockErrorCase{"no_locks_kept", "flock_ENOLCK", ""},
                       LockErrorCase{"interrupted_once", "flock_EINTR_once", ""},
                       LockErrorCase{"interrupted_twice", "flock_EINTR", "Path/File access error"},
-                      LockErrorCase{"stale", "flock_ESTALE", "Path/File access error"},
+                      LockErrorCase{"stale", "flock_ESTALE", ""},
                       LockErrorCase{"disk_failure", "flock_EIO", "Device I/O error"}),
     [](const ::testing::TestParamInfo<LockErrorCase>& info) {
       return std::string(info.param.name);

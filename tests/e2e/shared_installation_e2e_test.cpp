@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -47,6 +48,25 @@ std::optional<std::string> read(const fs::path& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+// What a client that polls reads of a file once it is what `whole` says, or what it read
+// last after a few seconds: a client of a share may see a change of another client's only
+// when its own cache of the names has run out.
+std::optional<std::string> read_when(const fs::path& path,
+                                     const std::function<bool(const std::string&)>& whole) {
+  std::optional<std::string> seen;
+  const auto until = steady_clock::now() + std::chrono::seconds(5);
+  do {
+    seen = read(path);
+    if (seen && whole(*seen)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (steady_clock::now() < until);
+  return seen;
+}
+
+std::optional<std::string> read_when_is(const fs::path& path, const std::string& expected) {
+  return read_when(path, [&](const std::string& seen) { return seen == expected; });
 }
 
 std::optional<fs::path> mount(const char* variable) {
@@ -117,7 +137,8 @@ TEST_F(SharedInstallation, RunsAlternatingBetweenTheClientsEachSendTheirPage) {
   for (int round = 0; round < 20; ++round) {
     const std::string message = "alternating " + std::to_string(round);
     outcomes.count(client(round).run("3\r" + message + "\r"), message);
-    EXPECT_EQ(read(page_seen_against(round)), page_line(message)) << "round " << round;
+    EXPECT_EQ(read_when_is(page_seen_against(round), page_line(message)), page_line(message))
+        << "round " << round;
   }
   EXPECT_EQ(outcomes.sent, outcomes.runs) << outcomes;
 }
@@ -144,7 +165,9 @@ TEST_F(SharedInstallation, RunsFromBothClientsAtOnceLeaveOneWholeLine) {
       outcomes.count(results[side], message);
       if (outcomes.sent > before) sent.insert(page_line(message));
     }
-    const std::optional<std::string> page = read(there_->path("NODES/PAGE.003"));
+    const std::optional<std::string> page =
+        read_when(there_->path("NODES/PAGE.003"),
+                  [&](const std::string& seen) { return sent.contains(seen); });
     ASSERT_TRUE(page && sent.contains(*page)) << "round " << round << ": " << page.value_or("none");
   }
   EXPECT_TRUE(outcomes.other.empty()) << outcomes;
@@ -156,11 +179,12 @@ TEST_F(SharedInstallation, APageFileRemovedThroughTheOtherClientIsMadeAnew) {
   Outcomes outcomes;
   for (int round = 0; round < 20; ++round) {
     there_->write_file("NODES/PAGE.003", page_line("older"));
-    ASSERT_EQ(read(here_->path("NODES/PAGE.003")), page_line("older"));
+    ASSERT_EQ(read_when_is(here_->path("NODES/PAGE.003"), page_line("older")), page_line("older"));
     fs::remove(there_->path("NODES/PAGE.003"));
     const std::string message = "after removal " + std::to_string(round);
     outcomes.count(here_->run("3\r" + message + "\r"), message);
-    EXPECT_EQ(read(there_->path("NODES/PAGE.003")), page_line(message)) << "round " << round;
+    EXPECT_EQ(read_when_is(there_->path("NODES/PAGE.003"), page_line(message)), page_line(message))
+        << "round " << round;
   }
   EXPECT_EQ(outcomes.sent, outcomes.runs) << outcomes;
 }
@@ -194,9 +218,10 @@ TEST_F(SharedInstallation, TheOtherClientGetsEveryPageWhole) {
     const int before = outcomes.sent;
     outcomes.count(here_->run("3\r" + message + "\r"), message);
     if (outcomes.sent > before) sent.insert(page_line(message));
-    // One page at a time, as an operator pages: the node takes each before the next.
+    // One page at a time, as an operator pages: the node takes each before the next (as
+    // its own client sees at once).
     const auto until = steady_clock::now() + std::chrono::seconds(5);
-    while (fs::exists(here_->path("NODES/PAGE.003")) && steady_clock::now() < until) {
+    while (fs::exists(page) && steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }

@@ -163,10 +163,13 @@ class HostFiles {
   // open found it; with no original it is made as `create` makes a missing
   // file, and `exists` when the name has been taken meanwhile.
   // `access_denied` when the directory may not be written, or when the name
-  // no longer leads to `original` through the links it went through.
+  // no longer leads to `original` through the links it went through. With
+  // `over_gone`, the name holds a file that another machine removed, which
+  // the client of a network share still shows: the replacement is made as
+  // for a missing file, and takes the name whatever it shows.
   virtual HostResult<HostReplacement> begin_replacement(const HostPath& path,
                                                         std::optional<HostFile> original,
-                                                        bool read_only) = 0;
+                                                        bool read_only, bool over_gone) = 0;
   // Puts the replacement in the place of the name in one step, whatever the
   // name holds then: a reader finds the old file or the new one, never
   // neither, and never a part of either. Refused, the replacement left
@@ -207,6 +210,10 @@ class HostFiles {
   // in any case and gives its own name back.
   virtual std::optional<HostEntry> look_up(const HostPath& directory, std::string_view name,
                                            bool follow) = 0;
+  // Makes the next lookup of `path` ask the file system itself, past what
+  // the client of a network share keeps of it: after a file went stale,
+  // the name is then found as it is now, or found missing.
+  virtual void look_afresh(const HostPath& path) = 0;
   // Whether `path` is a directory that may be entered.
   virtual bool is_directory(const HostPath& path) = 0;
   // Each entry of a directory but "." and "..", in the host's order. An

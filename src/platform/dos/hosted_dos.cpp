@@ -78,6 +78,12 @@ DosResult<Handle> HostedDos::open(DosPath path, Access access) {
   return first.error == kLookAgain ? open_once(path, access, true) : first;
 }
 
+// The next look at `path` asks the file system itself.
+DosResult<Handle> HostedDos::look_again(const HostPath& path) {
+  files_.look_afresh(path);
+  return {0, kLookAgain};
+}
+
 DosResult<Handle> HostedDos::open_once(DosPath path, Access access, bool last_look) {
   Drive::Place place = drives_.locate(path);
   if (place.not_ready) return {0, errors_.critical_failure(critical::not_ready, true)};
@@ -93,7 +99,16 @@ DosResult<Handle> HostedDos::open_once(DosPath path, Access access, bool last_lo
   if (place.device) return open_device(*place.device);
   const bool write = access == Access::write;
   const HostResult<HostOpened> host = files_.open(place.host_path, write);
-  if (host.error == HostError::stale && !last_look) return {0, kLookAgain};
+  if (host.error == HostError::stale && !last_look) return look_again(place.host_path);
+  // Still stale when looked at again: the file is gone from the share, and
+  // what is written goes to a new file that takes the name at the close.
+  if (host.error == HostError::stale && write) {
+    if (std::optional<OpenFile> made = replacements_.create(place.host_path, false, true)) {
+      made->information = drive_of(path);
+      made->created = false;
+      return add(std::move(*made));
+    }
+  }
   if (!host.ok()) return {0, errors_.from_host(host.error)};
   const HostStatus& status = host.value.status;
   if (status.kind == HostKind::directory ||
@@ -109,9 +124,15 @@ DosResult<Handle> HostedDos::open_once(DosPath path, Access access, bool last_lo
     file.path = place.host_path;
     // The file is given back before the refusal is told: a critical-error
     // handler may abandon the call there.
-    if (const HostError refused = take_shared_file(file, access); refused != HostError::none) {
+    const HostError refused = take_shared_file(file, access);
+    // Still stale when looked at again: the share's client keeps the name of
+    // a file that another machine removed. The file is gone, and no lock
+    // can guard it; what is written goes to a new file that takes the name
+    // at the close.
+    if (refused == HostError::stale && last_look && write) return add(std::move(file));
+    if (refused != HostError::none) {
       files_.close(host.value.file);
-      if (refused == HostError::stale && !last_look) return {0, kLookAgain};
+      if (refused == HostError::stale && !last_look) return look_again(place.host_path);
       return {0, sharing_refusal(refused)};
     }
   } else if (status.kind == HostKind::pipe && write) {
@@ -226,7 +247,7 @@ DosResult<Handle> HostedDos::create_once(DosPath path, std::uint8_t attributes,
     }
   }
   const HostResult<HostOpened> host = files_.create(place.host_path, attributes & 0x01);
-  if (host.error == HostError::stale && !last_look) return {0, kLookAgain};
+  if (host.error == HostError::stale && !last_look) return look_again(place.host_path);
   if (!host.ok()) {
     // No room for one more directory entry.
     if (host.error == HostError::no_room) {
@@ -257,7 +278,7 @@ DosResult<Handle> HostedDos::create_once(DosPath path, std::uint8_t attributes,
   }
   if (const HostError error = empty_unless_held(file, status); error != HostError::none) {
     files_.close(host.value.file);
-    if (error == HostError::stale && !last_look) return {0, kLookAgain};
+    if (error == HostError::stale && !last_look) return look_again(place.host_path);
     return {0, errors_.from_host(error)};
   }
   return add(std::move(file));

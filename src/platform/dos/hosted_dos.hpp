@@ -80,6 +80,7 @@ class HostedDos final : public ConsoleDos {
   std::uint16_t cut(Handle handle, OpenFile& file);
   DosResult<Handle> reopen(std::optional<OpenFile> held, Access access);
   DosResult<Handle> open_once(DosPath path, Access access, bool last_look);
+  DosResult<Handle> look_again(const HostPath& path);
   DosResult<Handle> create_once(DosPath path, std::uint8_t attributes, const Drive::Place* known,
                                 bool last_look);
   void close_host_files(const OpenFile& file);

@@ -14,11 +14,12 @@ HostError Replacements::begin(OpenFile& file) {
     file.written_in_place = true;
     return HostError::none;
   }
-  HostResult<HostReplacement> made = files_.begin_replacement(*file.path, *file.host, false);
+  HostResult<HostReplacement> made = files_.begin_replacement(*file.path, *file.host, false, false);
   // The file went stale on a network share since its open: another machine
   // removed it, and the page is made anew at its name.
   if (made.error == HostError::stale) {
-    made = files_.begin_replacement(*file.path, std::nullopt, false);
+    files_.look_afresh(*file.path);
+    made = files_.begin_replacement(*file.path, std::nullopt, false, true);
   }
   switch (made.error) {
     case HostError::none:
@@ -43,8 +44,9 @@ HostError Replacements::begin(OpenFile& file) {
   }
 }
 
-std::optional<OpenFile> Replacements::create(const HostPath& path, bool read_only) {
-  const HostResult<HostReplacement> made = files_.begin_replacement(path, std::nullopt, read_only);
+std::optional<OpenFile> Replacements::create(const HostPath& path, bool read_only, bool over_gone) {
+  const HostResult<HostReplacement> made =
+      files_.begin_replacement(path, std::nullopt, read_only, over_gone);
   if (!made.ok()) return std::nullopt;
   OpenFile file;
   file.host = made.value.opened.file;

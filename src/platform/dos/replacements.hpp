@@ -36,10 +36,10 @@ class Replacements {
   // reaches: its replacement begins, or it is written in place. The host's
   // error where neither can be.
   HostError begin(OpenFile& file);
-  // A create of the missing file `path`: the replacement that stands for
-  // it, or none where the host cannot make one (the file is then made
-  // as it is).
-  std::optional<OpenFile> create(const HostPath& path, bool read_only);
+  // A create of the missing file `path` (or of one gone, `over_gone`, see
+  // HostFiles::begin_replacement): the replacement that stands for it, or
+  // none where the host cannot make one (the file is then made as it is).
+  std::optional<OpenFile> create(const HostPath& path, bool read_only, bool over_gone = false);
   // At the close of a written file: its replacement published, given up or
   // written in place, or, written in place, its name checked. The host
   // files stay open.

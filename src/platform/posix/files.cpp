@@ -147,7 +147,7 @@ class Files final : public dos::HostFiles {
 
   dos::HostResult<dos::HostReplacement> begin_replacement(const HostPath& path,
                                                           std::optional<dos::HostFile> original,
-                                                          bool read_only) override {
+                                                          bool read_only, bool over_gone) override {
     std::optional<struct stat> found;
     if (original) {
       found.emplace();
@@ -159,8 +159,8 @@ class Files final : public dos::HostFiles {
     struct stat made {};
     const Anchors::Found at = anchors_.find(path);
     if (!at.ok()) return failed<dos::HostReplacement>(errno);
-    const int fd =
-        make_replacement(calls_, at.directory(), at.path(), found, read_only, place, made);
+    const int fd = make_replacement(calls_, at.directory(), at.path(), found, read_only, over_gone,
+                                    place, made);
     if (fd < 0) return failed<dos::HostReplacement>(errno);
     const std::uint64_t ticket = next_ticket_++;
     places_.emplace(ticket, std::move(place));
@@ -245,6 +245,22 @@ class Files final : public dos::HostFiles {
     return dos::HostEntry{std::string(name), {}, kind_of(st.st_mode)};
   }
 
+  // Linux asks the file system for the entry itself with a forced statx,
+  // which looks its name up again where the entry has gone stale; the
+  // client's cache then holds the entry as it is now.
+  void look_afresh(const HostPath& path) override {
+#ifdef AT_STATX_FORCE_SYNC
+    const Anchors::Found at = anchors_.find(path);
+    struct statx entry {};
+    if (at.ok()) {
+      calls_.statx(at.directory(), at.path().c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC,
+                   STATX_BASIC_STATS, &entry);
+    }
+#else
+    static_cast<void>(path);
+#endif
+  }
+
   bool is_directory(const HostPath& path) override {
     struct stat st {};
     const Anchors::Found at = anchors_.find(path);
@@ -272,7 +288,9 @@ class Files final : public dos::HostFiles {
     return errno == 0 ? HostError::none : HostError::io_error;
   }
 
-  std::size_t whole_pipe_write() override { return PIPE_BUF; }
+  std::size_t whole_pipe_write() override {
+    return PIPE_BUF;
+  }
 
   // A relative setting lies below the start directory, with its symbolic links
   // resolved where it exists, so that it is compared with the start directory
@@ -294,11 +312,17 @@ class Files final : public dos::HostFiles {
     return {{.letter = 'C', .root = {}, .current = std::nullopt, .always_there = true}};
   }
 
-  bool locks_bind_own_handles() override { return false; }
+  bool locks_bind_own_handles() override {
+    return false;
+  }
 
-  bool same_name(std::string_view a, std::string_view b) override { return a == b; }
+  bool same_name(std::string_view a, std::string_view b) override {
+    return a == b;
+  }
 
-  std::optional<dos::HostPath> working_directory() override { return working_; }
+  std::optional<dos::HostPath> working_directory() override {
+    return working_;
+  }
 
  private:
   // What an open descriptor is, told with it; a descriptor that cannot tell

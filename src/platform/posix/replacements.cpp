@@ -39,8 +39,8 @@ bool refused(int error) {
 // links, and that name; with `original`, the file found there must be it
 // where a link led there.
 bool find_place(const SystemCalls& calls, int from, const std::string& path,
-                const std::optional<struct stat>& original, HeldDescriptor& directory,
-                std::string& name) {
+                const std::optional<struct stat>& original, bool over_gone,
+                HeldDescriptor& directory, std::string& name) {
   directory.reset(calls.openat(from, parent_of(path).c_str(), kDirectoryFlags, 0));
   if (directory.get() < 0) return false;
   name = last_part(path);
@@ -53,7 +53,7 @@ bool find_place(const SystemCalls& calls, int from, const std::string& path,
       return errno == ENOENT && !through_link;
     }
     if (!S_ISLNK(found.st_mode)) {
-      if (!original) return refused(EEXIST);
+      if (!original) return over_gone && S_ISREG(found.st_mode) ? true : refused(EEXIST);
       if (through_link && !same_file(found, *original)) return refused(EACCES);
       return true;
     }
@@ -117,11 +117,11 @@ void give_back(const SystemCalls& calls, ReplacementPlace& place) {
 }  // namespace
 
 int make_replacement(const SystemCalls& calls, int from, const std::string& path,
-                     const std::optional<struct stat>& original, bool read_only,
+                     const std::optional<struct stat>& original, bool read_only, bool over_gone,
                      ReplacementPlace& place, struct stat& made) {
   HeldDescriptor directory(calls, -1);
   std::string name;
-  if (!find_place(calls, from, path, original, directory, name)) return -1;
+  if (!find_place(calls, from, path, original, over_gone, directory, name)) return -1;
   const mode_t mode = original ? 0600 : (read_only ? 0444 : 0666);
   for (int attempt = 0; attempt < kMostTries; ++attempt) {
     std::string own = own_name_for(name, attempt);

@@ -26,9 +26,11 @@ struct ReplacementPlace {
 // it, its owner and group, and the name must still lead to it (EACCES
 // otherwise, when it leads there through a link); without, it is made as a
 // missing file is (`read_only`: with no write bit), and EEXIST when the
-// name is taken. The descriptor, with what it is in `made`, or -1 with errno.
+// name is taken, unless `over_gone` (the name shows a regular file that
+// another machine removed). The descriptor, with what it is in `made`, or
+// -1 with errno.
 int make_replacement(const SystemCalls& calls, int from, const std::string& path,
-                     const std::optional<struct stat>& original, bool read_only,
+                     const std::optional<struct stat>& original, bool read_only, bool over_gone,
                      ReplacementPlace& place, struct stat& made);
 
 // Which file a replacement is: its device and number.

@@ -46,6 +46,10 @@ struct SystemCalls {
       [](int dir, const char* path, struct stat* st, int flags) {
         return ::fstatat(dir, path, st, flags);
       };
+#ifdef AT_STATX_FORCE_SYNC
+  std::function<int(int dir, const char* path, int flags, unsigned mask, struct statx* into)>
+      statx = ::statx;
+#endif
   std::function<int(int from_dir, const char* from, int to_dir, const char* to)> renameat =
       ::renameat;
   std::function<int(int dir, const char* path, int flags)> unlinkat = ::unlinkat;

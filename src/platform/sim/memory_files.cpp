@@ -200,7 +200,7 @@ dos::HostResult<dos::HostOpened> MemoryFiles::create(const HostPath& path, bool 
 // The replacement's own name is the name it is to take after a dot, and a
 // number.
 dos::HostResult<dos::HostReplacement> MemoryFiles::begin_replacement(
-    const HostPath& path, std::optional<dos::HostFile> original, bool read_only) {
+    const HostPath& path, std::optional<dos::HostFile> original, bool read_only, bool over_gone) {
   if (const auto error = fault(Primitive::begin_replacement)) return {{}, *error};
   HostPath directory = path;
   directory.names.pop_back();
@@ -208,7 +208,7 @@ dos::HostResult<dos::HostReplacement> MemoryFiles::begin_replacement(
   if (!into || into->kind != HostKind::directory) return {{}, HostError::path_not_found};
   if (into->unwritable) return {{}, HostError::access_denied};
   const std::string& name = path.names.back();
-  if (!original && child(*into, name)) return {{}, HostError::exists};
+  if (!original && !over_gone && child(*into, name)) return {{}, HostError::exists};
   const std::uint64_t ticket = next_ticket_++;
   Replacement place{directory, "." + name + "." + std::to_string(ticket), name};
   auto made = std::make_shared<Entry>();

@@ -112,7 +112,7 @@ class MemoryFiles final : public dos::HostFiles {
   dos::HostError close(dos::HostFile file) override;
   dos::HostResult<dos::HostReplacement> begin_replacement(const dos::HostPath& path,
                                                           std::optional<dos::HostFile> original,
-                                                          bool read_only) override;
+                                                          bool read_only, bool over_gone) override;
   dos::HostError publish(const dos::HostReplacement& replacement) override;
   void abandon(const dos::HostReplacement& replacement) override;
   bool names(const dos::HostPath& path, dos::HostFile file) override;
@@ -127,6 +127,7 @@ class MemoryFiles final : public dos::HostFiles {
   dos::HostResult<dos::HostStatus> status(dos::HostFile file) override;
   std::optional<dos::HostEntry> look_up(const dos::HostPath& directory, std::string_view name,
                                         bool follow) override;
+  void look_afresh(const dos::HostPath&) override {}
   bool is_directory(const dos::HostPath& path) override;
   dos::HostError list(const dos::HostPath& directory,
                       const std::function<void(const dos::HostEntry&)>& each) override;

@@ -144,6 +144,9 @@ class Files final : public dos::HostFiles {
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
 
+  // A share's client here keeps no names past their change.
+  void look_afresh(const HostPath&) override {}
+
   // Windows finds every path by its names, and a directory that a handle
   // holds without letting it be deleted cannot be moved or renamed: the
   // directory held from the start stays where its paths lead.
@@ -185,7 +188,7 @@ class Files final : public dos::HostFiles {
   // point), none is made, and the file is written in place.
   dos::HostResult<dos::HostReplacement> begin_replacement(const HostPath& path,
                                                           std::optional<dos::HostFile> original,
-                                                          bool read_only) override {
+                                                          bool read_only, bool over_gone) override {
     if (path.names.empty()) return {{}, HostError::access_denied};
     const std::wstring name = win32_path(path);
     if (const DWORD found = calls_.get_file_attributes(name.c_str());
@@ -197,7 +200,7 @@ class Files final : public dos::HostFiles {
       }
     } else if (found & FILE_ATTRIBUTE_REPARSE_POINT) {
       return {{}, HostError::access_denied};
-    } else if (!original) {
+    } else if (!original && !over_gone) {
       return {{}, HostError::exists};
     }
     DWORD attributes = read_only ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;

@@ -218,19 +218,17 @@ TEST(HostedDos, ARelativeNameStaysInTheCurrentDirectoryWhenItsTreeIsMoved) {
 }
 
 // A file gone stale on a network share between its lookup and its open or
-// its lock is looked up and opened once more; a second time is an error.
-TEST(HostedDos, AStaleFileIsOpenedOnceMore) {
+// its lock is looked up and opened once more; still stale, it is gone, and
+// what is written takes its name as a new file at the close.
+TEST(HostedDos, AStaleFileIsLookedUpAgainThenMadeAnew) {
   struct Case {
     const char* name;
     std::vector<MemoryFiles::Primitive> stale;
-    std::uint16_t error;
   };
   const Case cases[] = {
-      {"at the open", {MemoryFiles::Primitive::open}, dos_error::none},
-      {"at the lock", {MemoryFiles::Primitive::lock}, dos_error::none},
-      {"at the open, then the lock",
-       {MemoryFiles::Primitive::open, MemoryFiles::Primitive::lock},
-       dos_error::access_denied},
+      {"at the open", {MemoryFiles::Primitive::open}},
+      {"at the lock", {MemoryFiles::Primitive::lock}},
+      {"at the open, then the lock", {MemoryFiles::Primitive::open, MemoryFiles::Primitive::lock}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -240,11 +238,12 @@ TEST(HostedDos, AStaleFileIsOpenedOnceMore) {
       run.files.fail_next(primitive, HostError::stale);
     }
     const DosResult<Handle> opened = run.dos.open({"C:\\PAGE.001"}, Access::write);
-    EXPECT_EQ(opened.error, c.error);
+    ASSERT_EQ(opened.error, dos_error::none);
     EXPECT_EQ(run.files.calls(MemoryFiles::Primitive::open), 2u);
-    if (opened.error == dos_error::none) {
-      EXPECT_EQ(run.dos.close(opened.value), dos_error::none);
-    }
+    ASSERT_EQ(run.dos.write(opened.value, {}).error, dos_error::none);
+    ASSERT_EQ(run.dos.write(opened.value, bytes_of("newer")).value, 5);
+    EXPECT_EQ(run.dos.close(opened.value), dos_error::none);
+    EXPECT_EQ(run.files.read_file("PAGE.001"), "newer");
     EXPECT_EQ(run.files.open_files(), 0u);
   }
 }

@@ -317,7 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LockFailure{"flock_interrupted_once", EINTR, true, false, nullptr},
                       LockFailure{"record_interrupted_twice", EINTR, false, true,
                                   "Path/File access error"},
-                      LockFailure{"flock_stale", ESTALE, true, true, "Path/File access error"},
+                      // Gone from a network share: looked up again, then made anew.
+                      LockFailure{"flock_stale", ESTALE, true, true, nullptr},
                       LockFailure{"record_disk_failure", EIO, false, true, "Device I/O error"}),
     [](const auto& info) { return std::string(info.param.name); });
 
