@@ -101,6 +101,13 @@ std::ostream& operator<<(std::ostream& out, const Outcomes& o) {
   return out;
 }
 
+// The outcomes, kept in the test's report (--gtest_output) whether it passes or not.
+void record(const Outcomes& outcomes) {
+  std::ostringstream told;
+  told << outcomes;
+  ::testing::Test::RecordProperty("outcomes", told.str());
+}
+
 class SharedInstallation : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -140,6 +147,7 @@ TEST_F(SharedInstallation, RunsAlternatingBetweenTheClientsEachSendTheirPage) {
     EXPECT_EQ(read_when_is(page_seen_against(round), page_line(message)), page_line(message))
         << "round " << round;
   }
+  record(outcomes);
   EXPECT_EQ(outcomes.sent, outcomes.runs) << outcomes;
 }
 
@@ -170,6 +178,7 @@ TEST_F(SharedInstallation, RunsFromBothClientsAtOnceLeaveOneWholeLine) {
                   [&](const std::string& seen) { return sent.contains(seen); });
     ASSERT_TRUE(page && sent.contains(*page)) << "round " << round << ": " << page.value_or("none");
   }
+  record(outcomes);
   EXPECT_TRUE(outcomes.other.empty()) << outcomes;
 }
 
@@ -186,6 +195,7 @@ TEST_F(SharedInstallation, APageFileRemovedThroughTheOtherClientIsMadeAnew) {
     EXPECT_EQ(read_when_is(there_->path("NODES/PAGE.003"), page_line(message)), page_line(message))
         << "round " << round;
   }
+  record(outcomes);
   EXPECT_EQ(outcomes.sent, outcomes.runs) << outcomes;
 }
 
@@ -231,6 +241,9 @@ TEST_F(SharedInstallation, TheOtherClientGetsEveryPageWhole) {
 
   std::set<std::string> unread = sent;
   for (const std::string& line : read_by_node) unread.erase(line);
+  record(outcomes);
+  ::testing::Test::RecordProperty(
+      "torn", std::to_string(torn.size()) + " in " + std::to_string(polls) + " polls");
   EXPECT_EQ(outcomes.sent, outcomes.runs) << outcomes;
   EXPECT_TRUE(unread.empty()) << unread.size() << " pages sent and never read, such as "
                               << (unread.empty() ? "" : *unread.begin());
