@@ -33,6 +33,13 @@ using std::chrono::steady_clock;
 
 constexpr std::string_view kSender = "S";
 
+// `text` with the number `n` after it.
+std::string numbered(std::string_view text, long n) {
+  std::string joined(text);
+  joined += std::to_string(n);
+  return joined;
+}
+
 std::string page_line(std::string_view message) {
   return std::string(kSender) + " says: " + std::string(message) + "\r\n";
 }
@@ -114,7 +121,7 @@ class SharedInstallation : public ::testing::Test {
     const std::optional<fs::path> one = mount("VORNEL_SHARED_MOUNT_1");
     const std::optional<fs::path> two = mount("VORNEL_SHARED_MOUNT_2");
     if (!one || !two) GTEST_SKIP() << "needs a shared file system mounted twice (make test-shared)";
-    const std::string name = "vn-shared-" + std::to_string(::getpid()) + "-" +
+    const std::string name = numbered("vn-shared-", ::getpid()) + "-" +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name();
     here_.emplace(*one / name);
     there_.emplace(*two / name);
@@ -142,7 +149,7 @@ class SharedInstallation : public ::testing::Test {
 TEST_F(SharedInstallation, RunsAlternatingBetweenTheClientsEachSendTheirPage) {
   Outcomes outcomes;
   for (int round = 0; round < 20; ++round) {
-    const std::string message = "alternating " + std::to_string(round);
+    const std::string message = numbered("alternating ", round);
     outcomes.count(client(round).run("3\r" + message + "\r"), message);
     EXPECT_EQ(read_when_is(page_seen_against(round), page_line(message)), page_line(message))
         << "round " << round;
@@ -161,14 +168,13 @@ TEST_F(SharedInstallation, RunsFromBothClientsAtOnceLeaveOneWholeLine) {
     std::array<RunResult, 2> results;
     std::vector<std::thread> runs;
     for (int side = 0; side < 2; ++side) {
-      runs.emplace_back([&, side] {
-        results[side] = client(side).run("3\rside " + std::to_string(side) + "\r");
-      });
+      runs.emplace_back(
+          [&, side] { results[side] = client(side).run(numbered("3\rside ", side) + "\r"); });
     }
     for (std::thread& run : runs) run.join();
     std::set<std::string> sent;
     for (int side = 0; side < 2; ++side) {
-      const std::string message = "side " + std::to_string(side);
+      const std::string message = numbered("side ", side);
       const int before = outcomes.sent;
       outcomes.count(results[side], message);
       if (outcomes.sent > before) sent.insert(page_line(message));
@@ -190,7 +196,7 @@ TEST_F(SharedInstallation, APageFileRemovedThroughTheOtherClientIsMadeAnew) {
     there_->write_file("NODES/PAGE.003", page_line("older"));
     ASSERT_EQ(read_when_is(here_->path("NODES/PAGE.003"), page_line("older")), page_line("older"));
     fs::remove(there_->path("NODES/PAGE.003"));
-    const std::string message = "after removal " + std::to_string(round);
+    const std::string message = numbered("after removal ", round);
     outcomes.count(here_->run("3\r" + message + "\r"), message);
     EXPECT_EQ(read_when_is(there_->path("NODES/PAGE.003"), page_line(message)), page_line(message))
         << "round " << round;
@@ -224,7 +230,7 @@ TEST_F(SharedInstallation, TheOtherClientGetsEveryPageWhole) {
   Outcomes outcomes;
   std::set<std::string> sent;
   for (int round = 0; round < 40; ++round) {
-    const std::string message = "to the node " + std::to_string(round);
+    const std::string message = numbered("to the node ", round);
     const int before = outcomes.sent;
     outcomes.count(here_->run("3\r" + message + "\r"), message);
     if (outcomes.sent > before) sent.insert(page_line(message));
