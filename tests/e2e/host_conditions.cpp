@@ -23,6 +23,12 @@ std::optional<std::string> missing_root(std::string_view purpose) {
   return "needs root " + std::string(purpose);
 }
 
+std::string sanitizer_options_with_shim_first() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string link_order = "verify_asan_link_order=0";
+  return "ASAN_OPTIONS=" + (asan && *asan ? std::string(asan) + ":" + link_order : link_order);
+}
+
 std::optional<Account> nobody() {
   const passwd* entry = ::getpwnam("nobody");
   if (entry == nullptr) return std::nullopt;

@@ -32,6 +32,10 @@ std::string read_available(int fd);
 // purpose, such as "to mount a tmpfs".
 std::optional<std::string> missing_root(std::string_view purpose);
 
+// The ASAN_OPTIONS entry of a run with a shim preloaded ahead of the sanitizers' own library,
+// the test's own options kept.
+std::string sanitizer_options_with_shim_first();
+
 // The account of user nobody, if the host has one.
 std::optional<Account> nobody();
 

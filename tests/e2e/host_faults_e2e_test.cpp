@@ -103,8 +103,6 @@ class HostFault : public ::testing::Test {
   // ("close", "cut", "full_until_cut"; empty for no fault), and reporting what the program
   // left open of the file as the kernel holds it.
   RunOptions with_shim(std::string_view failing) const {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string link_order = "verify_asan_link_order=0";  // the shim comes first
     RunOptions options;
     options.preloadable = true;
     options.environment = {
@@ -112,7 +110,7 @@ class HostFault : public ::testing::Test {
         "VORNEL_SHIM_FILE=PAGE.003",
         "VORNEL_SHIM_FAIL=" + std::string(failing),
         "VORNEL_SHIM_LEFT_OPEN=" + box_.beside("left_open").string(),
-        "ASAN_OPTIONS=" + (asan && *asan ? std::string(asan) + ":" + link_order : link_order),
+        sanitizer_options_with_shim_first(),
     };
     return options;
   }

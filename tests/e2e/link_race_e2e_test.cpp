@@ -152,15 +152,13 @@ void remove_roots_page(const fs::path& page) {
 }
 
 RunOptions with_slow_calls() {
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string link_order = "verify_asan_link_order=0";  // the shim comes first
   RunOptions options;
   options.preloadable = true;
   options.environment = {
       std::string("LD_PRELOAD=") + VORNEL_SLOW_CALLS_SHIM,
       "VORNEL_SHIM_FILE=PAGE.003",
       std::string("VORNEL_SHIM_DELAY_US=") + kDelayUs,
-      "ASAN_OPTIONS=" + (asan && *asan ? std::string(asan) + ":" + link_order : link_order),
+      sanitizer_options_with_shim_first(),
   };
   return options;
 }

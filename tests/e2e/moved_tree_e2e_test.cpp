@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "e2e/run_program.hpp"
@@ -16,14 +14,6 @@ namespace vornel_e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::optional<std::string> read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 struct MovedCase {
   const char* name;
@@ -57,12 +47,12 @@ TEST_P(MovedTree, SendsThePageIntoTheDirectoryItsNameMeant) {
   const RunResult result = box.run("", options);
 
   ASSERT_TRUE(result.exited && result.exit_status == 0)
-      << describe(result) << read(box.beside("out")).value_or("");
-  EXPECT_NE(read(box.beside("out")).value_or("").find("** MESSAGE SENT TO NODE 3 **"),
+      << describe(result) << read_host_file(box.beside("out")).value_or("");
+  EXPECT_NE(read_host_file(box.beside("out")).value_or("").find("** MESSAGE SENT TO NODE 3 **"),
             std::string::npos);
   const std::string line = "S says: Hi\r\n";
-  const std::optional<std::string> moved = read(box.beside("moved/NODES/PAGE.003"));
-  const std::optional<std::string> fresh = read(box.beside("work/NODES/PAGE.003"));
+  const std::optional<std::string> moved = read_host_file(box.beside("moved/NODES/PAGE.003"));
+  const std::optional<std::string> fresh = read_host_file(box.beside("work/NODES/PAGE.003"));
   EXPECT_EQ(moved, c.in_moved_tree ? std::optional<std::string>(line) : std::nullopt);
   EXPECT_EQ(fresh, c.in_moved_tree ? std::nullopt : std::optional<std::string>(line));
 }

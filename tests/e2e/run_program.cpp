@@ -274,6 +274,16 @@ void Sandbox::open_to_others() const {
                              fs::perms::others_read | fs::perms::others_exec);
 }
 
+// A read that fails midway (a file gone stale on a network share) gives what
+// came before, as the stream's own copy leaves it.
+std::optional<std::string> read_host_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
 std::optional<std::string> Sandbox::read_file(const std::string& name) const {
   if (!fs::is_regular_file(work_ / name)) return std::nullopt;
   return read_whole(work_ / name);

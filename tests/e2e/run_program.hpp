@@ -64,6 +64,9 @@ std::string describe(const RunResult& result);
 // none of these.
 int status_told_by(std::string_view transcript);
 
+// The bytes of a file on the host; none when it is no file that can be read.
+std::optional<std::string> read_host_file(const std::filesystem::path& path);
+
 // A temporary directory that holds the program's working directory and the files of its
 // standard handles, removed with everything in it when the sandbox goes.
 class Sandbox {

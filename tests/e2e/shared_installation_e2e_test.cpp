@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
@@ -48,15 +47,6 @@ std::string talk(std::string_view message) {
   return std::string(kHead) + node_entry("3") + std::string(kInstructions) + message_entry(message);
 }
 
-// What a client reads of a file; none when it cannot open it.
-std::optional<std::string> read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // What a client that polls reads of a file once it is what `whole` says, or what it read
 // last after a few seconds: a client of a share may see a change of another client's only
 // when its own cache of the names has run out.
@@ -65,7 +55,7 @@ std::optional<std::string> read_when(const fs::path& path,
   std::optional<std::string> seen;
   const auto until = steady_clock::now() + std::chrono::seconds(5);
   do {
-    seen = read(path);
+    seen = read_host_file(path);
     if (seen && whole(*seen)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   } while (steady_clock::now() < until);
@@ -217,11 +207,11 @@ TEST_F(SharedInstallation, TheOtherClientGetsEveryPageWhole) {
   int polls = 0;
   std::thread node([&] {
     while (!done) {
-      const std::optional<std::string> seen = read(page);
+      const std::optional<std::string> seen = read_host_file(page);
       ++polls;
       if (seen && (seen->empty() || !seen->ends_with("\r\n"))) torn.push_back(*seen);
       if (std::error_code failed; fs::rename(page, taken, failed), !failed) {
-        read_by_node.push_back(read(taken).value_or(""));
+        read_by_node.push_back(read_host_file(taken).value_or(""));
         fs::remove(taken, failed);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

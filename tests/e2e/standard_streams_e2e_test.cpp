@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/host_conditions.hpp"
 #include "e2e/run_program.hpp"
 
 namespace vornel_e2e {
@@ -125,8 +126,6 @@ TEST_F(SharedStreams, ASignalAsACallOnAStandardHandleReturnsDoesNotRepeatIt) {
       {"after the read that takes the bytes used from the pipe", "stdin", InputKind::pipe,
        paging("3", "Hi") + "after\n"},
   };
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string link_order = "verify_asan_link_order=0";  // the shim comes first
   for (const LateSignalCase& c : cases) {
     SCOPED_TRACE(c.name);
     RunOptions options;
@@ -135,7 +134,7 @@ TEST_F(SharedStreams, ASignalAsACallOnAStandardHandleReturnsDoesNotRepeatIt) {
     options.environment = {
         std::string("LATE_SIGNAL_SHIM=") + VORNEL_LATE_SIGNAL_SHIM,
         std::string("VORNEL_SHIM_RAISE=") + c.raise_after,
-        "ASAN_OPTIONS=" + (asan && *asan ? std::string(asan) + ":" + link_order : link_order),
+        sanitizer_options_with_shim_first(),
     };
     // Only the program gets the shim.
     options.shell =

@@ -141,4 +141,15 @@ std::string hex_digits(std::uint32_t value, int digits) {
   return result;
 }
 
+std::string replacement_name(std::string_view name, std::uint64_t process, std::uint64_t clock,
+                             int attempt) {
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  const std::uint64_t mixed =
+      (process << 32) ^ clock ^ (static_cast<std::uint64_t>(attempt) * 0x9E3779B97F4A7C15u);
+  std::string own(1, '.');
+  own.append(name).push_back('.');
+  for (std::uint64_t rest = mixed, i = 0; i < 8; ++i, rest /= 36) own += kDigits[rest % 36];
+  return own;
+}
+
 }  // namespace vornel::platform::dos

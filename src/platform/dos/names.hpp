@@ -50,6 +50,14 @@ std::string host_form(std::string_view part);
 // dot, a character that a part cannot hold, nothing left.
 std::optional<std::string> short_form(std::string_view name);
 
+// The private name of a new file that is to take the host name `name`: a
+// dot first, which no DOS name has, so that no listing shows it as a file
+// of DOS; then the name, a dot and eight letters or digits mixed from the
+// process, the clock and the attempt, which no other run picks at the same
+// moment.
+std::string replacement_name(std::string_view name, std::uint64_t process, std::uint64_t clock,
+                             int attempt);
+
 // The stable alias of a host name that has no short form: up to four of its
 // usable characters, "~" and three hexadecimal digits of a hash of the whole
 // name. The same name has the same alias on every run and every host.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/dos/names.hpp"
 #include "platform/posix/held_descriptor.hpp"
 #include "platform/posix/path_parts.hpp"
 
@@ -71,18 +72,12 @@ bool find_place(const SystemCalls& calls, int from, const std::string& path,
   return refused(ELOOP);
 }
 
-// An own name that no other run picks at the same moment: the process, a
-// count, and the clock.
+// An own name that no other run picks at the same moment.
 std::string own_name_for(const std::string& name, int attempt) {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  const std::uint64_t mixed = (static_cast<std::uint64_t>(::getpid()) << 32) ^
-                              static_cast<std::uint64_t>(now.tv_nsec) ^
-                              (static_cast<std::uint64_t>(attempt) * 0x9E3779B97F4A7C15u);
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string own = "." + name + ".";
-  for (std::uint64_t rest = mixed, i = 0; i < 8; ++i, rest /= 36) own += kDigits[rest % 36];
-  return own;
+  return dos::replacement_name(name, static_cast<std::uint64_t>(::getpid()),
+                               static_cast<std::uint64_t>(now.tv_nsec), attempt);
 }
 
 // The original's owner where this run may give it (root may), else its group

@@ -75,19 +75,13 @@ bool unknown_to_the_volume(DWORD error) {
          error == ERROR_INVALID_FUNCTION || error == ERROR_CALL_NOT_IMPLEMENTED;
 }
 
-// The own name of a replacement of `name`: a dot first, so that the DOS
-// never lists it, and a suffix that no other run picks at the same moment,
-// of the process, the clock and the attempt.
+// An own name for a replacement of `name` that no other run picks at the
+// same moment.
 std::string own_name_for(const std::string& name, int attempt) {
   LARGE_INTEGER now{};
   ::QueryPerformanceCounter(&now);
-  const std::uint64_t mixed = (std::uint64_t{::GetCurrentProcessId()} << 32) ^
-                              static_cast<std::uint64_t>(now.QuadPart) ^
-                              (static_cast<std::uint64_t>(attempt) * 0x9E3779B97F4A7C15u);
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string own = "." + name + ".";
-  for (std::uint64_t rest = mixed, i = 0; i < 8; ++i, rest /= 36) own += kDigits[rest % 36];
-  return own;
+  return dos::replacement_name(name, ::GetCurrentProcessId(),
+                               static_cast<std::uint64_t>(now.QuadPart), attempt);
 }
 
 dos::HostEntry entry_of(const WIN32_FIND_DATAW& data) {
